@@ -1,7 +1,8 @@
-# One warning set for every target of ours.
+# One warning set for every target of ours. No -Woverloaded-virtual: two-phase
+# creation overloads init(...) in derived classes by design.
 add_library(arpenwell_warnings INTERFACE)
 target_compile_options(arpenwell_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wcast-align -Wunused -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
 if(ARPENWELL_WERROR)
   target_compile_options(arpenwell_warnings INTERFACE -Werror)

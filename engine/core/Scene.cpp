@@ -1,0 +1,20 @@
+#include "engine/core/Scene.h"
+
+#include "engine/core/Director.h"
+
+namespace engine {
+
+Scene* Scene::create() { return createRef<Scene>(); }
+
+bool Scene::init()
+{
+    if (!Node::init()) {
+        return false;
+    }
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(Director::getInstance().getWinSize());
+    return true;
+}
+
+} // namespace engine

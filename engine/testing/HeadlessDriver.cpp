@@ -1,0 +1,91 @@
+#include "engine/testing/HeadlessDriver.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+HeadlessDriver::HeadlessDriver(const Size& frameSize, const Size& designSize)
+    : clock_(std::make_shared<FakeClock>())
+{
+    Director::destroyInstance();
+    Clock::setCurrent(clock_);
+    view_ = HeadlessView::create(frameSize);
+    view_->setDesignResolutionSize(designSize.width, designSize.height, ResolutionPolicy::ShowAll);
+    Director::getInstance().setView(view_.get());
+    AutoreleasePool::current().drain();
+}
+
+HeadlessDriver::~HeadlessDriver()
+{
+    view_.reset();
+    Director::destroyInstance();
+    AutoreleasePool::current().drain();
+    Clock::setCurrent(nullptr);
+}
+
+void HeadlessDriver::step(int frames, float dt)
+{
+    for (int i = 0; i < frames; ++i) {
+        clock_->advanceSeconds(dt); // wall time goes on while the loop is stopped, too
+        Director::getInstance().stepFrame(dt);
+    }
+}
+
+void HeadlessDriver::stepSeconds(float seconds, float dt)
+{
+    const int frames = static_cast<int>(seconds / dt + 0.5f);
+    step(frames, dt);
+}
+
+void HeadlessDriver::runScene(Scene* scene)
+{
+    Director::getInstance().runWithScene(scene);
+    step();
+}
+
+void HeadlessDriver::press(const Vec2& location, int id) { view_->queuePress(id, location); }
+
+void HeadlessDriver::move(const Vec2& location, int id) { view_->queueMove(id, location); }
+
+void HeadlessDriver::release(const Vec2& location, int id) { view_->queueRelease(id, location); }
+
+void HeadlessDriver::tap(const Vec2& location, int id)
+{
+    press(location, id);
+    step();
+    release(location, id);
+    step();
+}
+
+void HeadlessDriver::drag(const Vec2& from, const Vec2& to, int steps, int id)
+{
+    press(from, id);
+    step();
+    const int count = steps < 1 ? 1 : steps;
+    for (int i = 1; i <= count; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(count);
+        move(from + (to - from) * t, id);
+        step();
+    }
+    release(to, id);
+    step();
+}
+
+void HeadlessDriver::backKey()
+{
+    view_->queueKey(KeyCode::Back, true);
+    view_->queueKey(KeyCode::Back, false);
+    step();
+}
+
+Scene* HeadlessDriver::runningScene() const { return Director::getInstance().getRunningScene(); }
+
+Node* HeadlessDriver::find(const std::string& path) const
+{
+    Scene* scene = runningScene();
+    return scene ? scene->getChildByPath(path) : nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/testing/FakeClock.h"
+#include "engine/testing/HeadlessView.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Node;
+class Scene;
+
+// Runs the engine frame by frame without a window, for tests of whole
+// screens: a fresh director with a 720 x 1280 design area, a fake clock,
+// the null renderer and a log capture. Input goes in through the view and
+// is dispatched at the start of the next frame.
+class HeadlessDriver {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    explicit HeadlessDriver(const Size& frameSize = Size(720.0f, 1280.0f),
+                            const Size& designSize = Size(720.0f, 1280.0f));
+    ~HeadlessDriver();
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
+
+    // Steps `frames` frames of `dt` seconds; the fake clock follows.
+    void step(int frames = 1, float dt = kFrame);
+    void stepSeconds(float seconds, float dt = kFrame);
+    // Runs the scene as the first one and steps one frame so it is on screen.
+    void runScene(Scene* scene);
+
+    // Touches in design space; each call is dispatched at the next frame.
+    void press(const Vec2& location, int id = 0);
+    void move(const Vec2& location, int id = 0);
+    void release(const Vec2& location, int id = 0);
+    // Press, one frame, release, one frame.
+    void tap(const Vec2& location, int id = 0);
+    // Press at `from`, `steps` moves (one frame each) to `to`, release.
+    void drag(const Vec2& from, const Vec2& to, int steps = 5, int id = 0);
+    // The back key, pressed and released, then one frame.
+    void backKey();
+
+    Scene* runningScene() const;
+    // Follows "a/b/c" from the running scene through direct children.
+    Node* find(const std::string& path) const;
+    template <typename T>
+    T* find(const std::string& path) const
+    {
+        return dynamic_cast<T*>(find(path));
+    }
+
+    HeadlessView& view() { return *view_; }
+    FakeClock& clock() { return *clock_; }
+    LogCapture& logs() { return logs_; }
+
+private:
+    RefPtr<HeadlessView> view_;
+    std::shared_ptr<FakeClock> clock_;
+    LogCapture logs_;
+};
+
+} // namespace engine
