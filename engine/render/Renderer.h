@@ -4,8 +4,24 @@
 #include "engine/base/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
+
+class Texture2D;
+
+// A corner of a textured triangle, in design space; tex in [0, 1] with
+// (0, 0) the image's top-left.
+struct Vertex {
+    Vec2 position;
+    Color4B color;
+    Vec2 tex;
+};
+
+enum class BlendMode {
+    Alpha,    // source over, straight alpha
+    Additive, // glows and particles
+};
 
 // What nodes draw with. The director hands the running scene to one
 // renderer per frame; the desktop backend draws for real, the null
@@ -19,20 +35,32 @@ public:
 
     // A solid rectangle in node space, placed by `transform` in design space.
     virtual void drawSolidRect(const AffineTransform& transform, const Rect& rect, const Color4B& color) = 0;
+    // Triangles of one texture (null: untextured), already in design space.
+    virtual void drawTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount,
+                               const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
 };
 
+// Draws nothing; counts what it was asked to draw.
 class NullRenderer : public Renderer {
 public:
     void beginFrame(const Size&) override { ++frames_; }
     void endFrame() override {}
     void drawSolidRect(const AffineTransform&, const Rect&, const Color4B&) override { ++drawCalls_; }
+    void drawTriangles(const Texture2D*, const Vertex*, size_t, const uint16_t*, size_t indexCount,
+                       BlendMode) override
+    {
+        ++drawCalls_;
+        triangles_ += indexCount / 3;
+    }
 
     size_t frames() const { return frames_; }
     size_t drawCalls() const { return drawCalls_; }
+    size_t triangles() const { return triangles_; }
 
 private:
     size_t frames_ = 0;
     size_t drawCalls_ = 0;
+    size_t triangles_ = 0;
 };
 
 } // namespace engine
