@@ -12,7 +12,10 @@ std::shared_ptr<AudioPlayer>& currentPlayer()
 }
 } // namespace
 
-AudioPlayer& AudioPlayer::current() { return *currentPlayer(); }
+AudioPlayer& AudioPlayer::current()
+{
+    return *currentPlayer();
+}
 
 void AudioPlayer::setCurrent(std::shared_ptr<AudioPlayer> player)
 {

@@ -31,13 +31,25 @@ AudioPlayer::EffectId RecordingAudioPlayer::play(const std::string& file, bool l
     return record.id;
 }
 
-void RecordingAudioPlayer::stop(EffectId id) { add(Call::Stop).id = id; }
+void RecordingAudioPlayer::stop(EffectId id)
+{
+    add(Call::Stop).id = id;
+}
 
-void RecordingAudioPlayer::pauseAll() { add(Call::PauseAll); }
+void RecordingAudioPlayer::pauseAll()
+{
+    add(Call::PauseAll);
+}
 
-void RecordingAudioPlayer::resumeAll() { add(Call::ResumeAll); }
+void RecordingAudioPlayer::resumeAll()
+{
+    add(Call::ResumeAll);
+}
 
-void RecordingAudioPlayer::preload(const std::string& file) { add(Call::Preload).file = file; }
+void RecordingAudioPlayer::preload(const std::string& file)
+{
+    add(Call::Preload).file = file;
+}
 
 std::vector<RecordingAudioPlayer::Record> RecordingAudioPlayer::plays() const
 {
@@ -54,6 +66,9 @@ size_t RecordingAudioPlayer::playCount(const std::string& file) const
     }));
 }
 
-void RecordingAudioPlayer::clear() { records_.clear(); }
+void RecordingAudioPlayer::clear()
+{
+    records_.clear();
+}
 
 } // namespace engine

@@ -24,6 +24,9 @@ Application::~Application()
     }
 }
 
-Application* Application::getInstance() { return currentApplication; }
+Application* Application::getInstance()
+{
+    return currentApplication;
+}
 
 } // namespace engine

@@ -58,8 +58,7 @@ std::string defaultWritablePath()
     return joinPath(base, programName()) + "/";
 }
 
-template <typename Container>
-Container readWholeFile(const std::string& path)
+template <typename Container> Container readWholeFile(const std::string& path)
 {
     Container contents;
     if (!isRegularFile(path)) {

@@ -75,7 +75,10 @@ HttpClient* HttpClient::getInstance()
     return slot.get();
 }
 
-void HttpClient::destroyInstance() { instanceSlot().reset(); }
+void HttpClient::destroyInstance()
+{
+    instanceSlot().reset();
+}
 
 HttpClient::HttpClient() : deliveries_(std::make_shared<Deliveries>())
 {
@@ -91,9 +94,15 @@ HttpClient::~HttpClient()
     deliveries_.reset();
 }
 
-void HttpClient::setTimeoutForConnect(int seconds) { connectTimeout_ = std::max(1, seconds); }
+void HttpClient::setTimeoutForConnect(int seconds)
+{
+    connectTimeout_ = std::max(1, seconds);
+}
 
-void HttpClient::setTimeoutForRead(int seconds) { readTimeout_ = std::max(1, seconds); }
+void HttpClient::setTimeoutForRead(int seconds)
+{
+    readTimeout_ = std::max(1, seconds);
+}
 
 void HttpClient::sendImmediate(HttpRequest* request)
 {

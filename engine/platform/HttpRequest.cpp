@@ -2,6 +2,9 @@
 
 namespace engine {
 
-HttpRequest* HttpRequest::create() { return createRef<HttpRequest>(); }
+HttpRequest* HttpRequest::create()
+{
+    return createRef<HttpRequest>();
+}
 
 } // namespace engine

@@ -2,7 +2,10 @@
 
 namespace engine {
 
-HttpResponse* HttpResponse::create(HttpRequest* request) { return createRef<HttpResponse>(request); }
+HttpResponse* HttpResponse::create(HttpRequest* request)
+{
+    return createRef<HttpResponse>(request);
+}
 
 bool HttpResponse::init(HttpRequest* request)
 {
@@ -10,6 +13,9 @@ bool HttpResponse::init(HttpRequest* request)
     return request != nullptr;
 }
 
-const std::string& HttpResponse::getTag() const { return request_->getTag(); }
+const std::string& HttpResponse::getTag() const
+{
+    return request_->getTag();
+}
 
 } // namespace engine

@@ -23,9 +23,8 @@ struct ParseState {
 
     void flushText()
     {
-        const bool onlySpace = std::all_of(text.begin(), text.end(), [](char c) {
-            return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        });
+        const bool onlySpace = std::all_of(
+            text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
         if (!onlySpace && delegate) {
             delegate->textHandler(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT_MAX)));
         }

@@ -29,8 +29,7 @@ struct StoredValue {
     std::string text;
 };
 
-template <typename Number>
-std::optional<Number> parseNumber(const std::string& text)
+template <typename Number> std::optional<Number> parseNumber(const std::string& text)
 {
     Number value{};
     const char* end = text.data() + text.size();
@@ -267,8 +266,7 @@ struct UserDefault::Impl {
         return found;
     }
 
-    template <typename Bind>
-    void store(const std::string& key, Bind bindValue)
+    template <typename Bind> void store(const std::string& key, Bind bindValue)
     {
         if (!upsert) {
             return;
@@ -477,8 +475,14 @@ void UserDefault::setString(const std::string& key, const std::string& value)
     });
 }
 
-uint64_t UserDefault::writeCount() const { return impl_->writes; }
+uint64_t UserDefault::writeCount() const
+{
+    return impl_->writes;
+}
 
-bool UserDefault::isPersistent() const { return impl_->persistent; }
+bool UserDefault::isPersistent() const
+{
+    return impl_->persistent;
+}
 
 } // namespace engine

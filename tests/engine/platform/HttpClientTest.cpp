@@ -112,8 +112,8 @@ protected:
     }
 
     engine::RefPtr<HttpRequest> send(const std::string& url, const std::string& tag,
-                                     HttpRequest::Type type = HttpRequest::Type::Get, const std::string& body = {},
-                                     std::vector<std::string> headers = {})
+                                     HttpRequest::Type type = HttpRequest::Type::Get,
+                                     const std::string& body = {}, std::vector<std::string> headers = {})
     {
         engine::RefPtr<HttpRequest> request = HttpRequest::create();
         request->setRequestType(type);
@@ -179,7 +179,7 @@ TEST_F(HttpClientTest, AnswerReachesTheCallbackOnTheMainThreadOnlyWhenPumped)
     EXPECT_EQ(answer.body, "hello from the server");
     EXPECT_EQ(answer.error, "");
     EXPECT_EQ(answer.thread, std::this_thread::get_id());
-    engine::AutoreleasePool::current().drain(); // the frame ends: the response goes
+    engine::AutoreleasePool::current().drain();  // the frame ends: the response goes
     EXPECT_EQ(request->getReferenceCount(), 1u); // and the client let go of the request
 }
 
@@ -332,7 +332,8 @@ TEST_F(HttpClientTest, CallbackMaySendAgainAndHearsInALaterPump)
     int tries = 0;
     std::function<void()> attempt = [&] {
         engine::RefPtr<HttpRequest> request = HttpRequest::create();
-        request->setUrl(tries < 2 ? "http://127.0.0.1:" + std::to_string(closedPort()) + "/" : server.url("/text"));
+        request->setUrl(tries < 2 ? "http://127.0.0.1:" + std::to_string(closedPort()) + "/"
+                                  : server.url("/text"));
         request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
             ++tries;
             if (!response->isSucceed()) {

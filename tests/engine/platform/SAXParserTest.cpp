@@ -66,7 +66,8 @@ TEST(SAXParserTest, EntitiesAndCharacterReferencesStayInsideOneText)
 {
     const Events events = parse("<r><t>Tom &amp; Jerry &lt;3 &#x4E2D;&#25991; &quot;ok&quot;</t>"
                                 "<u><![CDATA[a < b]]> and c</u></r>");
-    EXPECT_EQ(events, (Events{"<r", "<t", "Tom & Jerry <3 中文 \"ok\"", ">t", "<u", "a < b and c", ">u", ">r"}));
+    EXPECT_EQ(events,
+              (Events{"<r", "<t", "Tom & Jerry <3 中文 \"ok\"", ">t", "<u", "a < b and c", ">u", ">r"}));
 }
 
 TEST(SAXParserTest, TextLongerThanOneParseBufferArrivesWhole)
