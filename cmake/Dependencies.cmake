@@ -12,6 +12,8 @@ pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 if(ARPENWELL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Real HTTP servers on loopback inside the test programs.
+  pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(ARPENWELL_BUILD_BENCH)
   find_package(benchmark REQUIRED)
