@@ -15,4 +15,4 @@ for name in button_click end_get_star end_new_record end_score_appear end_upgrad
             home_bg level_select_bg; do
   rm -f "$root/res/music/$name.mp3"
 done
-python3 "$here/make_sounds.py" "$soundfont" "$root/res"
+PYTHONDONTWRITEBYTECODE=1 python3 "$here/make_sounds.py" "$soundfont" "$root/res"
