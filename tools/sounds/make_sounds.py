@@ -113,8 +113,8 @@ def write_pcm16(path, samples):
         w.writeframes(pcm.tobytes())
 
 
-def make_one(soundfont, work, res_dir, spec):
-    folder, name, seq, params = spec
+def make_one(soundfont, work, res_dir, recipe):
+    folder, name, seq, params = recipe
     stem = os.path.join(work, folder + "_" + name.replace("#", "sharp_"))
     if params["kind"] == "silence":
         samples = [0.0] * int(round(params["seconds"] * SAMPLE_RATE))
@@ -132,12 +132,12 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_sounds.py SOUNDFONT RES_DIR")
     soundfont, res_dir = sys.argv[1], sys.argv[2]
-    specs = sound_design.sound_specs()
-    for folder in sorted({s[0] for s in specs}):
+    recipes = sound_design.sound_recipes()
+    for folder in sorted({s[0] for s in recipes}):
         os.makedirs(os.path.join(res_dir, folder), exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="arpenwell-sounds-") as work:
         with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-            jobs = [pool.submit(make_one, soundfont, work, res_dir, spec) for spec in specs]
+            jobs = [pool.submit(make_one, soundfont, work, res_dir, recipe) for recipe in recipes]
             for job in jobs:
                 out, count = job.result()
                 print(f"{out}: {count / SAMPLE_RATE:.3f} s, {os.path.getsize(out)} bytes")

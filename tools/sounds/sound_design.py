@@ -12,7 +12,7 @@ SAMPLE_RATE = 44100
 # General MIDI programs (0-based) and percussion keys used here.
 PIANO, CELESTA, GLOCKENSPIEL, MUSIC_BOX, VIBRAPHONE, MARIMBA, XYLOPHONE, HARP = 0, 8, 9, 10, 11, 12, 13, 46
 DRUMS = 9
-OPEN_TRIANGLE, HI_WOOD_BLOCK = 81, 76
+OPEN_TRIANGLE = 81
 
 # Piano keys 1..88 are MIDI keys 21 (A0) .. 108 (C8).
 FIRST_PIANO_MIDI_KEY = 21
@@ -208,13 +208,13 @@ def level_select_bg():
     return seq, int(round(32 * 60.0 / bpm * SAMPLE_RATE))
 
 
-def sound_specs():
+def sound_recipes():
     """Every sound: (folder, file name, sequence or None for silence, finishing parameters)."""
-    specs = []
+    recipes = []
     names = piano_note_file_names()
-    specs.append(("pianoSound", names[0], None, {"kind": "silence", "seconds": 0.25}))
+    recipes.append(("pianoSound", names[0], None, {"kind": "silence", "seconds": 0.25}))
     for key in range(1, 89):
-        specs.append(("pianoSound", names[key], piano_note(FIRST_PIANO_MIDI_KEY + key - 1),
+        recipes.append(("pianoSound", names[key], piano_note(FIRST_PIANO_MIDI_KEY + key - 1),
                       {"kind": "shot", "seconds": 2.0, "fade": 0.6}))
     shots = [("button_click.mp3", button_click(), 0.3, 0.15),
              ("end_get_star.mp3", end_get_star(), 1.4, 0.7),
@@ -222,9 +222,9 @@ def sound_specs():
              ("end_upgrade.mp3", end_upgrade(), 2.2, 0.9),
              ("game_bonus_time.mp3", game_bonus_time(), 2.8, 1.1)]
     for name, seq, seconds, fade in shots:
-        specs.append(("music", name, seq, {"kind": "shot", "seconds": seconds, "fade": fade}))
-    specs.append(("music", "end_score_appear.mp3", end_score_appear(),
+        recipes.append(("music", name, seq, {"kind": "shot", "seconds": seconds, "fade": fade}))
+    recipes.append(("music", "end_score_appear.mp3", end_score_appear(),
                   {"kind": "loop", "period_samples": SCORE_TICK_SPACING * len(SCORE_TICKS)}))
     for name, (seq, period) in (("home_bg.mp3", home_bg()), ("level_select_bg.mp3", level_select_bg())):
-        specs.append(("music", name, seq, {"kind": "loop", "period_samples": period}))
-    return specs
+        recipes.append(("music", name, seq, {"kind": "loop", "period_samples": period}))
+    return recipes
