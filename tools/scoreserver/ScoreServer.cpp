@@ -26,6 +26,11 @@ ScoreServer::ScoreServer(PlayerStore& store, std::optional<BattleAddress> battle
     http_.Patch(".*", handler);
     http_.Options(".*", handler);
     http_.set_payload_max_length(kMaxBody);
+    // httplib's default also sets SO_REUSEPORT, which would let a second server share the port.
+    http_.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         send(failure(500, "internal error"), res);
     });

@@ -21,6 +21,7 @@ public:
     int bind(int port);
     // Serves until stop(); false when serving failed.
     bool serve();
+    bool running() const { return http_.is_running(); }
     // Safe from another thread.
     void stop();
 

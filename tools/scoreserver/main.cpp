@@ -5,6 +5,7 @@
 #include "StaticFolder.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -48,15 +49,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scoreserver: cannot listen on 127.0.0.1:%d\n", options->port);
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%d\n", port);
-    std::fflush(stdout);
-
     std::atomic<bool> serving{true};
     bool served = true;
     std::thread worker([&] {
         served = server.serve();
         serving = false;
     });
+    // Ready once the accept loop runs; a stop before that would be lost.
+    while (serving && !server.running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (serving) {
+        std::printf("listening on 127.0.0.1:%d\n", port);
+        std::fflush(stdout);
+    }
     const timespec tick{0, 100 * 1000 * 1000};
     while (serving) {
         if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
