@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace scoreserver {
 
@@ -101,7 +100,10 @@ Reply StaticFolder::serve(const std::string& requestPath) const
         return plain(404, "not found");
     }
     Reply reply;
-    reply.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    reply.body.resize(static_cast<std::size_t>(size));
+    if (!in.read(reply.body.data(), static_cast<std::streamsize>(size))) {
+        return plain(404, "not found");
+    }
     reply.contentType = contentTypeFor(*file);
     return reply;
 }

@@ -165,9 +165,11 @@ TEST_F(ScoreServerTest, StoppingDoesNotWaitForADelayedAnswer)
     const std::string id = quickLoginId("device-1");
     ASSERT_EQ(control("POST", "/__control/fault?kind=delay&delay_ms=60000").headCode(), 200);
     std::thread waiting([this, id] { rank("rank/award", id, 0, 10, 0); });
-    while (requestLog().size() < 2) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (requestLog().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_EQ(requestLog().size(), 2u);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(stopServer(), std::optional<int>(0));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

@@ -11,12 +11,24 @@ const char* const kPlayerMembers[] = {"avatar", "coin",    "country",   "crown",
 const char* const kRankMembers[] = {"avatar", "coin", "country", "crown",   "level",    "point",
                                     "rank",   "speed", "star",   "summary", "user_id", "user_name"};
 
+bool isTextMember(const std::string& key)
+{
+    return key == "avatar" || key == "country" || key == "summary" || key == "user_id" || key == "user_name";
+}
+
+// Exactly these members, texts as JSON strings and every other member a JSON number, as the
+// game's decoder reads them (a member of another kind would fall back to its default).
 void expectMembers(const json& object, const char* const* begin, const char* const* end)
 {
     ASSERT_TRUE(object.is_object()) << object;
     EXPECT_EQ(object.size(), static_cast<std::size_t>(end - begin)) << object;
     for (auto it = begin; it != end; ++it) {
-        EXPECT_TRUE(object.contains(*it)) << *it << " missing in " << object;
+        ASSERT_TRUE(object.contains(*it)) << *it << " missing in " << object;
+        if (isTextMember(*it)) {
+            EXPECT_TRUE(object[*it].is_string()) << *it;
+        } else {
+            EXPECT_TRUE(object[*it].is_number()) << *it;
+        }
     }
 }
 
@@ -28,7 +40,6 @@ TEST_F(ScoreServerTest, QuickLoginCreatesAGuestOncePerDeviceAndNamesTheBattleSer
     EXPECT_EQ(reply["head"], json({{"code", 200}}));
     const json& user = reply["data"]["user"];
     expectMembers(user, std::begin(kPlayerMembers), std::end(kPlayerMembers));
-    EXPECT_TRUE(user["user_id"].is_string());
     EXPECT_EQ(user["user_name"], "user122701a");
     EXPECT_EQ(user["avatar"], "0");
     EXPECT_EQ(user["country"], "GB");
