@@ -91,8 +91,16 @@ HttpAnswer ScoreServerTest::quickLogin(const std::string& imei, const std::strin
 
 std::string ScoreServerTest::quickLoginId(const std::string& imei, const std::string& name)
 {
-    const auto j = quickLogin(imei, name).json();
-    return j.is_object() ? j["data"]["user"]["user_id"].get<std::string>() : std::string();
+    // Never throws, so that it may run on the tests' own threads.
+    const nlohmann::json j = quickLogin(imei, name).json();
+    const nlohmann::json* at = &j;
+    for (const char* key : {"data", "user", "user_id"}) {
+        if (!at->is_object() || !at->contains(key)) {
+            return {};
+        }
+        at = &(*at)[key];
+    }
+    return at->is_string() ? at->get<std::string>() : std::string();
 }
 
 HttpAnswer ScoreServerTest::socialLogin(const std::string& openid, const std::string& name,

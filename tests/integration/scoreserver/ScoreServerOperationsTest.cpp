@@ -1,6 +1,8 @@
 // The six operations against the reply shapes the game's decoder reads.
 #include "integration/scoreserver/ScoreServerFixture.h"
 
+#include <thread>
+
 namespace integration {
 namespace {
 
@@ -217,6 +219,34 @@ TEST_F(ScoreServerTest, FriendsRankingHoldsTheAskerAndTheUploadedFriends)
     ASSERT_EQ(uploadFriends(me, {}).status, 200);
     EXPECT_EQ(rank("rank/award", me, 0, 10, 1).json()["data"].size(), 2u);
     EXPECT_EQ(rank("rank/award", me, 0, 10, 0).json()["data"].size(), 4u);
+}
+
+TEST_F(ScoreServerTest, ConcurrentClientsAreAllServedAndStored)
+{
+    constexpr int kClients = 8;
+    constexpr int kSongs = 10;
+    std::vector<std::string> ids(kClients);
+    std::vector<int> failures(kClients, 0);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            ids[c] = quickLoginId("device-" + std::to_string(c));
+            for (int song = 0; song < kSongs; ++song) {
+                failures[c] += uploadSongRecord(ids[c], song, 100 * c + song).headCode() != 200;
+                failures[c] += rank("song/record", ids[c], 0, 10, 0, song).headCode() != 200;
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    for (int c = 0; c < kClients; ++c) {
+        EXPECT_EQ(failures[c], 0) << "client " << c;
+    }
+    const json list = rank("song/record", ids[0], 0, 100, 0, 9).json()["data"];
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kClients + 1));
+    EXPECT_EQ(list[0]["user_id"], ids[kClients - 1]);
+    EXPECT_EQ(list[0]["point"], 100 * (kClients - 1) + 9);
 }
 
 struct Refusal {

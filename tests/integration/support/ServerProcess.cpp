@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ bool ServerProcess::start(const std::string& program, const std::vector<std::str
         return false;
     }
     if (child == 0) {
+        // Should the test program die without stopping it, the server goes with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(pipeEnds[1], STDOUT_FILENO);
         execv(program.c_str(), argv.data());
         _exit(127);
