@@ -1,5 +1,7 @@
 #include "ScoreServer.h"
 
+#include <sys/socket.h>
+
 namespace scoreserver {
 
 namespace {
