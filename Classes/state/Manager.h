@@ -66,6 +66,13 @@ public:
     static std::string getFacebookFriendsList(std::string userId);
     static void setFacebookFriendsList(std::string userId, std::string json);
 
+    // --- questions to the host ---
+    static bool isConnectInternet();
+    static void inviteFriend();
+    static std::string getUniqueIdentifier();
+    // The host's country code, with "HK", "TW" and "MO" given as "CN".
+    static std::string getCountryCode();
+
     // --- player record, coins, level, EXP ---
     static PlayerInfo getMyPlayerInfo();
     static void setMyPlayerInfo(PlayerInfo info);
