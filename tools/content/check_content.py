@@ -540,7 +540,7 @@ def check_generated(report, root, db, content):
         report.note("song catalogues not in tools/content yet: generated tables not compared")
         return
     try:
-        song_rows, text_rows = build_tables.build(catalogues, content)
+        song_rows, text_rows = build_tables.build(catalogues, content, warn=report.note)
     except build_tables.BuildError as exc:
         report.error("tools/content/build_tables.py", str(exc))
         return
