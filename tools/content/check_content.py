@@ -31,6 +31,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -261,8 +262,10 @@ def check_scores(report, root, stems):
     if not os.path.exists(validator):
         report.error("tools/songs/validate.py", "missing: the scores in res/song cannot be checked")
         return
+    started = time.monotonic()
     run = subprocess.run([sys.executable, validator, "--quiet"] + scores,
                          cwd=root, capture_output=True, text=True)
+    seconds = time.monotonic() - started
     if run.returncode != 0:
         # The validator prints "name: ERROR" and then indented error and warning lines.
         current, flagged = None, False
@@ -278,7 +281,8 @@ def check_scores(report, root, stems):
             tail = (run.stdout + run.stderr).strip().splitlines()[-5:]
             report.error("tools/songs/validate.py", f"failed (status {run.returncode}): " + " | ".join(tail))
     else:
-        report.note(f"{len(scores)} scores pass the song validator")
+        report.note(f"{len(scores)} scores pass the song validator, which parsed them and cut them "
+                    f"into tiles in {seconds:.2f} s")
 
 
 # ---- pictures and flags --------------------------------------------------------
