@@ -15,8 +15,9 @@ Fails (exit status 1, one line per problem) on:
 - a text key used by the code (a literal key given to SetLanguageText,
   getLanguageText, displayMessage and the dialogs that translate their text)
   or by a layout label (res/csb) that language.csv does not translate;
-- once res/song holds scores: a song whose score file is missing, and every
-  score the song validator (tools/songs/validate.py) rejects;
+- once res/song holds scores: a song whose score file is missing, a missing
+  button_click_effect.txt, and every score the song validator
+  (tools/songs/validate.py) rejects;
 - once res/ holds song pictures or country flags (as files or as frames of a
   sprite sheet): a song picture or flag that is missing;
 - once the song catalogues are in tools/content: tables that are not what
@@ -258,6 +259,10 @@ def check_scores(report, root, stems):
     for stem in stems:
         if stem and not os.path.exists(os.path.join(song_dir, stem + ".txt")):
             report.error("res/DB/songBasicInfo.csv", f"score file res/song/{stem}.txt is missing")
+    search = ["res"] + [os.path.join("res", d) for d in ("song", "music", "csb", "fonts", "texture", "pianoSound",
+                                                         "plist", "DB", "particle", "armature")]
+    if not any(os.path.exists(os.path.join(root, d, "button_click_effect.txt")) for d in search):
+        report.error("res/song", "button_click_effect.txt (the notes of button presses) is missing")
     validator = os.path.join(root, "tools", "songs", "validate.py")
     if not os.path.exists(validator):
         report.error("tools/songs/validate.py", "missing: the scores in res/song cannot be checked")

@@ -158,6 +158,7 @@ class CheckerTest(unittest.TestCase):
         self.assertTrue(any("twinkle_twinkle_little_star.txt is missing" in p for p in found), found)
         self.assertFalse(any("jingle_bells.txt is missing" in p for p in found))
         self.assertTrue(any("validate.py" in p and "missing" in p for p in found), found)
+        self.assertTrue(any("button_click_effect.txt" in p for p in found), found)
 
     def test_score_faults_come_from_the_validator(self):
         validator = os.path.join(REPO, "tools", "songs", "validate.py")
