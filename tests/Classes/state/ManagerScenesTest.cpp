@@ -130,8 +130,14 @@ TEST_F(ManagerScenesTest, OneSpinnerAtATimeTurningThirtyDegreesEveryThreeTenths)
     EXPECT_EQ(holder->getLocalZOrder(), 999);
     engine::Node* icon = holder->getChildren().front();
     EXPECT_EQ(icon->getPosition(), engine::Vec2(360, 640));
-    driver.stepSeconds(3.6f);
-    EXPECT_NEAR(std::fmod(icon->getRotation(), 360.0f), 0.0f, 0.01f);
+    driver.step(1);
+    EXPECT_FLOAT_EQ(icon->getRotation(), 30.0f) << "the first turn comes at once";
+    driver.step(16);
+    EXPECT_FLOAT_EQ(icon->getRotation(), 30.0f);
+    driver.step(1); // 0.3 s after the first turn
+    EXPECT_FLOAT_EQ(icon->getRotation(), 60.0f);
+    driver.step(18 * 10);
+    EXPECT_FLOAT_EQ(icon->getRotation(), 360.0f) << "twelve positions per 3.6 s";
     Manager::hideLoading();
     Manager::hideLoading();
     EXPECT_EQ(scene->getChildrenCount(), children);
