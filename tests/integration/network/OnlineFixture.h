@@ -1,0 +1,42 @@
+// The game's online clients against a real score server on loopback: a
+// headless engine whose frames deliver the HTTP answers, a test host that
+// reports a network, and a scripted social network.
+#pragma once
+
+#include "integration/scoreserver/ScoreServerFixture.h"
+
+#include "engine/testing/HeadlessDriver.h"
+#include "plugins/host/TestHost.h"
+#include "plugins/social/ScriptedSocialNetwork.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace integration {
+
+class OnlineTest : public ScoreServerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Steps frames until the condition holds or the time is up.
+    bool stepUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Steps frames for a while of real time, so that late answers can come.
+    void stepFor(std::chrono::milliseconds duration);
+    // The logged requests to the game's routes (the controls are not logged).
+    size_t logCount();
+    nlohmann::json logEntry(size_t index);
+    void fault(const std::string& query, const std::string& body = "");
+    void setOnline(bool online);
+    // Signs in as a guest through the facade and returns the player id.
+    std::string signInAsGuest();
+
+    std::unique_ptr<engine::HeadlessDriver> driver_;
+    std::shared_ptr<host::TestHost> host_;
+    std::shared_ptr<sdkbox::ScriptedSocialNetwork> social_;
+};
+
+} // namespace integration
