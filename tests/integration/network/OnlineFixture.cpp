@@ -45,24 +45,24 @@ void OnlineTest::TearDown()
     ScoreServerTest::TearDown();
 }
 
-bool OnlineTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+bool OnlineTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, float dt)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        driver_->step();
+        driver_->step(1, dt);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
-void OnlineTest::stepFor(std::chrono::milliseconds duration)
+void OnlineTest::stepFor(std::chrono::milliseconds duration, float dt)
 {
     const auto until = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < until) {
-        driver_->step();
+        driver_->step(1, dt);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -22,10 +22,14 @@ protected:
     void TearDown() override;
 
     // Steps frames until the condition holds or the time is up.
+    // Frames of `dt` game seconds; a tiny dt waits for the network while
+    // game time (and so every scheduled wait) stands nearly still.
     bool stepUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5), float dt = kFrame);
     // Steps frames for a while of real time, so that late answers can come.
-    void stepFor(std::chrono::milliseconds duration);
+    void stepFor(std::chrono::milliseconds duration, float dt = kFrame);
+    static constexpr float kFrame = engine::HeadlessDriver::kFrame;
+    static constexpr float kStill = 0.0001f;
     // The logged requests to the game's routes (the controls are not logged).
     size_t logCount();
     nlohmann::json logEntry(size_t index);
