@@ -91,7 +91,7 @@ void Facebook::getMyInfo(std::function<void(bool)> callback, bool retry)
     myInfoCallback = std::move(callback);
     myInfoRetry = retry;
     myInfoFailures_ = 0;
-    engine::Director::getInstance().getScheduler().unschedule("myInfoRetry", this);
+    ++myInfoAsks_; // a re-ask still waiting belongs to the request this one replaces
     sendMyInfoRequest();
 }
 
@@ -100,7 +100,7 @@ void Facebook::getFriends(std::function<void(bool)> callback, bool retry)
     friendsCallback = std::move(callback);
     friendsRetry = retry;
     friendsFailures_ = 0;
-    engine::Director::getInstance().getScheduler().unschedule("friendsRetry", this);
+    ++friendsAsks_;
     sendFriendsRequest();
 }
 
@@ -117,11 +117,12 @@ void Facebook::askAgainLater(bool friends)
     // the network would never succeed.
     int& failures = friends ? friendsFailures_ : myInfoFailures_;
     ++failures;
-    const char* key = friends ? "friendsRetry" : "myInfoRetry";
+    const unsigned ask = friends ? friendsAsks_ : myInfoAsks_;
+    const std::string key = engine::formatString("%s%u-%d", friends ? "friendsRetry" : "myInfoRetry", ask, failures);
     std::weak_ptr<bool> alive = alive_;
     engine::Director::getInstance().getScheduler().scheduleOnce(
-        [this, alive, friends](float) {
-            if (!alive.lock()) {
+        [this, alive, friends, ask](float) {
+            if (!alive.lock() || ask != (friends ? friendsAsks_ : myInfoAsks_)) {
                 return;
             }
             const bool wanted = friends ? friendsRetry : myInfoRetry;

@@ -69,5 +69,7 @@ private:
     bool friendsRetry = false;
     int myInfoFailures_ = 0;
     int friendsFailures_ = 0;
+    unsigned myInfoAsks_ = 0;
+    unsigned friendsAsks_ = 0;
     std::shared_ptr<bool> alive_; // scheduled re-asks check it
 };

@@ -121,7 +121,7 @@ void Network::resend(Operation& operation, const std::string& key, std::function
     auto fire = guarded(std::move(send));
     engine::Director::getInstance().getScheduler().scheduleOnce(
         [fire](float) { fire(); }, this, unlimitedRetryWait(operation.retries), false,
-        key + "#" + std::to_string(operation.ticket));
+        key + "#" + std::to_string(operation.ticket) + "#" + std::to_string(operation.retries));
 }
 
 void Network::report(BoolCallback callback, bool ok)
