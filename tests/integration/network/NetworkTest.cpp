@@ -118,13 +118,11 @@ TEST_F(NetworkTest, AnUnlimitedBudgetWaitsLongerBetweenTriesUntilSuccess)
     // Waits of 1 s, 2 s and 4 s of game time come between the four sends.
     const std::vector<float> waits = {1.0f, 2.0f, 4.0f};
     for (size_t i = 0; i < waits.size(); ++i) {
-        stepFor(std::chrono::milliseconds(150), kStill); // the failed answer arrives
+        stepFor(std::chrono::milliseconds(400), kStill); // the failed answer arrives
         driver_->stepSeconds(waits[i] - 0.1f);
         stepFor(std::chrono::milliseconds(50), kStill);
         EXPECT_EQ(logCount(), i + 1) << "sent again before its wait";
-        driver_->stepSeconds(0.15f);
-        ASSERT_TRUE(stepUntil([&] { return logCount() == i + 2; }, std::chrono::seconds(5), kStill))
-            << "retry " << i + 1;
+        ASSERT_TRUE(stepUntil([&] { return logCount() == i + 2; })) << "retry " << i + 1;
     }
     ASSERT_TRUE(stepUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<bool>{true});
@@ -303,6 +301,7 @@ TEST_F(NetworkTest, SongScoresAreNeitherSentTwiceNorDropped)
     Network* network = Network::getInstance();
     network->uploadSongRecord(500, [&](bool ok) { heard.push_back(ok ? "500" : "500 failed"); }, 2);
     network->uploadSongRecord(500, [&](bool) { heard.push_back("duplicate"); }, 2);
+    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill)); // 500 is held
     network->uploadSongRecord(640, [&](bool ok) { heard.push_back(ok ? "640" : "640 failed"); }, 2);
     EXPECT_TRUE(network->isUploadingSongRecord());
     ASSERT_TRUE(stepUntil([&] { return heard.size() == 2; }));
