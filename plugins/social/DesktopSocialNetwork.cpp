@@ -11,11 +11,11 @@ namespace {
 
 std::string text(const nlohmann::json& object, const char* key)
 {
-    if (!object.is_object()) {
+    if (!object.is_object() || !object.contains(key)) {
         return {};
     }
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+    const nlohmann::json& value = object.at(key);
+    return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 } // namespace
@@ -34,14 +34,12 @@ bool DesktopSocialNetwork::readAccount()
         engine::log("social network: no account in %s", path.c_str());
         return false;
     }
-    const auto user = account.find("user");
-    if (user != account.end()) {
-        user_.uid = text(*user, "id");
-        user_.name = text(*user, "name");
+    if (account.contains("user")) {
+        user_.uid = text(account.at("user"), "id");
+        user_.name = text(account.at("user"), "name");
     }
-    const auto list = account.find("friends");
-    if (list != account.end() && list->is_array()) {
-        for (const auto& entry : *list) {
+    if (account.contains("friends") && account.at("friends").is_array()) {
+        for (const auto& entry : account.at("friends")) {
             FBGraphUser person{text(entry, "id"), text(entry, "name")};
             if (!person.uid.empty()) {
                 friends_.push_back(person);
