@@ -133,7 +133,6 @@ bool ParticleSystem::init(const ParticleConfig& config)
     }
     particles_.reserve(static_cast<size_t>(config_.maxParticles));
     active_ = true;
-    scheduleUpdate();
     return true;
 }
 
