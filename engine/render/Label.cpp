@@ -15,6 +15,9 @@ namespace engine {
 
 namespace {
 
+// Larger pictures than this are refused rather than allocated.
+constexpr int kMaxTextureSide = 8192;
+
 std::string& defaultFontFile()
 {
     static std::string file;
@@ -395,7 +398,11 @@ void Label::rasterize()
     const int maxY = std::max(textTop + textH, textTop + textH + shadowDy + blur);
     const int width = maxX - minX;
     const int height = maxY - minY;
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (width > kMaxTextureSide || height > kMaxTextureSide) {
+        log("Label: text \"%.20s...\" is too large to draw (%d x %d)", text_.c_str(), width, height);
         return;
     }
 
