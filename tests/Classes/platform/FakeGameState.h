@@ -3,8 +3,15 @@
 #include "platform/ManagerBridge.h"
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
+
+inline void PrintTo(const SpeedRankingInfo& info, std::ostream* out)
+{
+    *out << "{" << info.number << ", \"" << info.picturePath << "\", \"" << info.name << "\", " << info.speed
+         << "}";
+}
 
 // Stands in for the game state behind ManagerBridge while a test runs:
 // coins, toasts, the stored ranking and one translation.
