@@ -14,6 +14,13 @@ DesktopAdPlugin::DesktopAdPlugin(Options options) : options_(std::move(options))
 {
 }
 
+DesktopAdPlugin::~DesktopAdPlugin()
+{
+    if (playing_) {
+        playing_->removeFromParentAndCleanup(true); // nothing would end it any more
+    }
+}
+
 void DesktopAdPlugin::init()
 {
     engine::log("ads: desktop videos, placement \"%s\"", options_.placement.c_str());

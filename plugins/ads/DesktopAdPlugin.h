@@ -25,6 +25,9 @@ public:
 
     DesktopAdPlugin();
     explicit DesktopAdPlugin(Options options);
+    ~DesktopAdPlugin() override;
+    DesktopAdPlugin(const DesktopAdPlugin&) = delete;
+    DesktopAdPlugin& operator=(const DesktopAdPlugin&) = delete;
 
     void init() override;
     void setListener(AdListener* listener) override { listener_ = listener; }
