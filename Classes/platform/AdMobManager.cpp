@@ -40,7 +40,7 @@ bool AdMobManager::showVideoAd()
     return true;
 }
 
-void AdMobManager::setVideoAdIsLoadedListener(const void* owner, std::function<void(bool loaded)> listener)
+void AdMobManager::setVideoAdIsLoadedListener(std::function<void(bool loaded)> listener, const void* owner)
 {
     videoListener_.set(owner, std::move(listener));
     videoListener_(videoLoaded_);

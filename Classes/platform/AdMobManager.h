@@ -21,7 +21,7 @@ public:
     // Shows the loaded video and returns true; false, doing nothing, when none is.
     bool showVideoAd();
     // The one availability listener; calls it at once with the current state.
-    void setVideoAdIsLoadedListener(const void* owner, std::function<void(bool loaded)> listener);
+    void setVideoAdIsLoadedListener(std::function<void(bool loaded)> listener, const void* owner);
     // Clears the listener when `owner` still holds it.
     void removeVideoAdIsLoadedListener(const void* owner);
     bool isVideoLoaded() const { return videoLoaded_; }

@@ -9,6 +9,7 @@
 #include "engine/platform/HttpResponse.h"
 #include "engine/platform/UserDefault.h"
 #include "platform/AppsXMLParser.h"
+#include "state/ServerSettings.h"
 
 #include <cctype>
 #include <cstring>
@@ -90,7 +91,7 @@ void AppsManager::startDownload()
 
 std::string AppsManager::serverUrl(const std::string& path) const
 {
-    std::string url = settings_.serverAddress;
+    std::string url = ServerSettings::getPromotionServerUrl();
     if (!url.empty() && url.back() != '/') {
         url += '/';
     }
@@ -118,9 +119,9 @@ void AppsManager::parseXML()
 
 void AppsManager::downloadXML()
 {
-    if (!hasWebScheme(settings_.serverAddress)) {
+    if (!hasWebScheme(ServerSettings::getPromotionServerUrl())) {
         engine::log("AppsManager: the promotion server \"%s\" is not an http or https address",
-                    settings_.serverAddress.c_str());
+                    ServerSettings::getPromotionServerUrl().c_str());
         return;
     }
     listFetchUnderWay_ = true;

@@ -4,6 +4,7 @@
 #include "platform/ListenerSlot.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ class HttpResponse;
 // The maker's other apps: the list is fetched from the promotion server,
 // kept in the key-value store for the next run, and each app's icon saved in
 // the writable path as "app_icon_<id>.png". One listener hears of the list
-// and of every icon.
+// and of every icon. The server is ServerSettings' promotion server; only
+// http and https addresses are fetched.
 class AppsManager {
 public:
     static constexpr const char* kStoredListKey = "__apps__xml__reservoir__key__";
@@ -25,8 +27,6 @@ public:
     static constexpr int kConnectTimeoutSeconds = 30;
 
     struct Settings {
-        // The promotion server; only http and https addresses are fetched.
-        std::string serverAddress = "http://127.0.0.1:18000/";
         // The game's own store id, left out of the list; none by default.
         std::optional<int> ownStoreId;
         int listRetries = 4;
@@ -46,8 +46,14 @@ public:
     void startDownload();
     std::vector<AppDetail> getAppDetails() const { return appDetails; }
 
-    // Screens set it with themselves as owner and clear it the same way.
+    // One slot. Set it with an owner and clear it with the same owner, so a
+    // leaving screen cannot clear its successor's listener.
     ListenerSlot<> listener;
+    void setListener(std::function<void()> callback, const void* owner)
+    {
+        listener.set(owner, std::move(callback));
+    }
+    void removeListener(const void* owner) { listener.clear(owner); }
 
     static std::string iconFileName(int appId);
 

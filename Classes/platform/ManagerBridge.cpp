@@ -1,6 +1,7 @@
 #include "platform/ManagerBridge.h"
 
 #include "engine/base/Log.h"
+#include "state/Manager.h"
 
 namespace ManagerBridge {
 
@@ -14,8 +15,17 @@ ManagerHooks& installedHooks()
 
 ManagerHooks managerHooks()
 {
-    // Wired to Manager's static functions once the game state is in place.
-    return {};
+    ManagerHooks hooks;
+    hooks.addCoinNumber = [](int coins) { Manager::addCoinNumber(coins); };
+    hooks.getSpeedRankingInfo = [](int index) { return Manager::getSpeedRankingInfo(index); };
+    hooks.setSpeedRankingInfo = [](int index, SpeedRankingInfo entry) {
+        Manager::setSpeedRankingInfo(index, std::move(entry));
+    };
+    hooks.getLanguageText = [](const std::string& key, const std::map<std::string, std::string>& texts) {
+        return Manager::getLanguageText(key, texts);
+    };
+    // displayMessage joins when Manager shows toasts.
+    return hooks;
 }
 
 ManagerHooks setHooks(ManagerHooks hooks)

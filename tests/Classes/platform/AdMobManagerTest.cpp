@@ -34,7 +34,7 @@ protected:
         std::vector<bool> heard;
         void follow(AdMobManager* manager)
         {
-            manager->setVideoAdIsLoadedListener(this, [this](bool loaded) { heard.push_back(loaded); });
+            manager->setVideoAdIsLoadedListener([this](bool loaded) { heard.push_back(loaded); }, this);
         }
     };
 

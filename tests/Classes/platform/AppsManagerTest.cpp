@@ -6,6 +6,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "state/ServerSettings.h"
 
 #include <chrono>
 #include <functional>
@@ -31,18 +32,19 @@ protected:
     {
         engine::Log::setStderrEnabled(false);
         AppsManager::Settings settings;
-        settings.serverAddress = server_.address();
         settings.ownStoreId = 500;
         settings.listRetryWaitSeconds = 0.5f;
         settings.iconRetryWaitSeconds = 0.5f;
         apps_->setSettings(settings);
+        ServerSettings::setPromotionServerUrl(server_.address());
         apps_->listener.reset();
         apps_->init();
-        apps_->listener.set(this, [this] { ++heard_; });
+        apps_->setListener([this] { ++heard_; }, this);
     }
     void TearDown() override
     {
         apps_->listener.reset();
+        ServerSettings::setPromotionServerUrl(previousServer_);
         engine::HttpClient::destroyInstance();
         engine::Log::setStderrEnabled(true);
     }
@@ -85,6 +87,7 @@ protected:
     engine::HeadlessDriver driver_;
     PromotionServer server_;
     AppsManager* apps_ = AppsManager::getInstance();
+    const std::string previousServer_ = ServerSettings::getPromotionServerUrl();
     int heard_ = 0;
 };
 
@@ -202,10 +205,12 @@ TEST_F(AppsManagerTest, AnAnswerAfterTheScreenLeftIsStillStored)
     server_.serveIcon("icons/harp.png", {200, kPng});
     int otherHeard = 0;
     const int otherScreen = 0;
-    apps_->listener.set(&otherScreen, [&otherHeard] { ++otherHeard; }); // the next screen registers first
-    EXPECT_FALSE(apps_->listener.clear(this));                          // then the old one leaves
+    apps_->setListener([&otherHeard] { ++otherHeard; }, &otherScreen); // the next screen registers first
+    apps_->removeListener(this);                                       // then the old one leaves
+    EXPECT_EQ(apps_->listener.owner(), &otherScreen);
     apps_->startDownload();
-    EXPECT_TRUE(apps_->listener.clear(&otherScreen));
+    apps_->removeListener(&otherScreen);
+    EXPECT_FALSE(apps_->listener.isSet());
     ASSERT_TRUE(stepUntil([this] { return !iconFile(11).empty() && !iconFile(12).empty(); }));
     EXPECT_EQ(titles().size(), 2u);
     EXPECT_EQ(heard_ + otherHeard, 0);
@@ -213,10 +218,8 @@ TEST_F(AppsManagerTest, AnAnswerAfterTheScreenLeftIsStillStored)
 
 TEST_F(AppsManagerTest, OnlyWebAddressesAreFetched)
 {
-    for (const std::string address : {"file:///etc/", "ftp://127.0.0.1/", "127.0.0.1:18000/", ""}) {
-        AppsManager::Settings settings = apps_->getSettings();
-        settings.serverAddress = address;
-        apps_->setSettings(settings);
+    for (const char* address : {"file:///etc/", "ftp://127.0.0.1/", "127.0.0.1:18000/", ""}) {
+        ServerSettings::setPromotionServerUrl(address);
         apps_->init();
         apps_->startDownload();
     }
