@@ -226,12 +226,14 @@ void ScrollView::beginTracking(Touch* touch)
     trackedTouch_ = touch;
     touchStart_ = touch->getLocation();
     touchMoved_ = false;
+    touchTravel_ = 0.0f;
     scrollDistance_ = Vec2();
     onDragBegan(touch);
 }
 
 void ScrollView::trackMove(Touch* touch)
 {
+    touchTravel_ = std::max(touchTravel_, touch->getLocation().distance(touchStart_));
     const Vec2 now = convertToNodeSpace(touch->getLocation());
     const Vec2 before = convertToNodeSpace(touch->getPreviousLocation());
     Vec2 delta = now - before;

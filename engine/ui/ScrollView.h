@@ -118,8 +118,12 @@ protected:
     // With short content, whether it rests at the top (or at the bottom).
     virtual bool restsAtTop() const { return true; }
 
-    // Moves the container; stops a settle that is under way.
+    // Moves the container and reports the change.
     void moveContainer(const Vec2& offset);
+    // How far the current (or last) touch got from where it began.
+    float touchTravel() const { return touchTravel_; }
+    // A touch that stayed this close to its start counts as a tap.
+    bool wasTap() const { return touchTravel_ <= kChildFocusCancelDistance; }
 
     Widget* createCloneInstance() const override;
     void copySpecialProperties(const Widget* source) override;
@@ -148,6 +152,7 @@ private:
     RefPtr<Touch> trackedTouch_;
     Vec2 touchStart_;
     bool touchMoved_ = false;
+    float touchTravel_ = 0.0f;
     Vec2 scrollDistance_;
     bool decelerating_ = false;
 

@@ -195,9 +195,9 @@ void TableView::onDragMoved(Touch* touch)
     }
 }
 
-void TableView::onDragEnded(Touch* touch, bool moved)
+void TableView::onDragEnded(Touch* touch, bool)
 {
-    if (moved || !delegate_) {
+    if (!wasTap() || !delegate_) {
         return;
     }
     const Vec2 point = getContainer()->convertToNodeSpace(touch->getLocation());
