@@ -1,6 +1,9 @@
 #include "engine/ui/NodeCloner.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Widget.h"
 
@@ -51,6 +54,39 @@ Node* cloneSprite(const Sprite* source)
     return copy;
 }
 
+Node* cloneLabel(const Label* source)
+{
+    Label* copy = Label::create();
+    copy->setFontName(source->getFontName());
+    copy->setFontSize(source->getFontSize());
+    copy->setTextColor(source->getTextColor());
+    copy->enableOutline(source->getOutlineColor(), source->getOutlineWidth());
+    copy->setAlignment(source->getHorizontalAlignment(), source->getVerticalAlignment());
+    copy->setDimensions(source->getDimensions().width, source->getDimensions().height);
+    copy->setMaxLineWidth(source->getMaxLineWidth());
+    copy->setString(source->getString());
+    return copy;
+}
+
+Node* cloneScale9(const Scale9Sprite* source)
+{
+    Scale9Sprite* copy = Scale9Sprite::create();
+    copy->setSpriteFrame(source->getSpriteFrame());
+    copy->setCapInsets(source->getCapInsets());
+    copy->setScale9Enabled(source->isScale9Enabled());
+    copy->setBlendMode(source->getBlendMode());
+    return copy;
+}
+
+Node* cloneParticles(const ParticleSystem* source)
+{
+    ParticleSystem* copy = ParticleSystem::createWithConfig(source->getConfig());
+    if (copy && source->getSpriteFrame()) {
+        copy->setSpriteFrame(source->getSpriteFrame());
+    }
+    return copy;
+}
+
 // Node kinds the copier does not know are copied as plain nodes; say so
 // once per kind, since their own behaviour is lost.
 void warnUnknownKind(const Node* source)
@@ -75,7 +111,14 @@ Node* cloneNode(const Node* source)
     Node* copy = nullptr;
     if (const auto* sprite = dynamic_cast<const Sprite*>(source)) {
         copy = cloneSprite(sprite);
-    } else {
+    } else if (const auto* label = dynamic_cast<const Label*>(source)) {
+        copy = cloneLabel(label);
+    } else if (const auto* patch = dynamic_cast<const Scale9Sprite*>(source)) {
+        copy = cloneScale9(patch);
+    } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(source)) {
+        copy = cloneParticles(particles);
+    }
+    if (!copy) {
         if (typeid(*source) != typeid(Node)) {
             warnUnknownKind(source);
         }
