@@ -120,6 +120,17 @@ std::set<std::string> keysOf(Kind kind)
     return keys;
 }
 
+// Built once per kind: every node checks its keys against it.
+const std::set<std::string>& allowedKeys(Kind kind)
+{
+    static std::map<Kind, std::set<std::string>> cache;
+    auto it = cache.find(kind);
+    if (it == cache.end()) {
+        it = cache.emplace(kind, keysOf(kind)).first;
+    }
+    return it->second;
+}
+
 // Builds one file's tree; remembers what it already complained about.
 class Builder {
 public:
@@ -326,7 +337,7 @@ private:
         } else {
             kind = found->second;
         }
-        const std::set<std::string> allowed = keysOf(kind);
+        const std::set<std::string>& allowed = allowedKeys(kind);
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (!allowed.count(it.key())) {
                 warnOnce("key:" + kindName + ":" + it.key(),

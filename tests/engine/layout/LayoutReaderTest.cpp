@@ -240,7 +240,9 @@ TEST_F(LayoutReaderTest, UnknownKeysKindsAndBadValuesAreLoggedOnceAndSkipped)
 
     EXPECT_EQ(root->getChildByName("a")->getPosition(), Vec2(1, 2));
     EXPECT_EQ(root->getChildByName("b")->getPosition(), Vec2());
-    EXPECT_TRUE(root->getChildByPath<Sprite>("c")->isEmpty());
+    auto* empty = root->getChildByPath<Sprite>("c");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isEmpty());
     EXPECT_NE(root->getChildByPath("d/e"), nullptr) << "an unknown kind keeps its children";
 }
 
