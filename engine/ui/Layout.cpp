@@ -1,6 +1,10 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/render/RecordingRenderer.h"
 #include "engine/render/Renderer.h"
+
+#include <cstdint>
+#include <utility>
 
 namespace engine {
 
@@ -20,6 +24,34 @@ void Layout::setBackGroundColor(const Color3B& start, const Color3B& end)
 {
     color_ = start;
     endColor_ = end;
+}
+
+void Layout::visit(Renderer& renderer, const AffineTransform& parentTransform)
+{
+    if (!clipping_ || !isVisible()) {
+        Widget::visit(renderer, parentTransform);
+        return;
+    }
+    const AffineTransform transform = parentTransform.concat(getNodeToParentTransform());
+    // Record into last frame's lists to keep their storage.
+    RecordingRenderer recorder;
+    std::swap(recorder.list(), clip_.stencil);
+    recorder.clear();
+    const Size& size = getContentSize();
+    recorder.drawSolidRect(transform, Rect(0, 0, size.width, size.height), Color4B::white());
+    std::swap(recorder.list(), clip_.stencil);
+
+    std::swap(recorder.list(), clip_.content);
+    recorder.clear();
+    Widget::visit(recorder, parentTransform);
+    std::swap(recorder.list(), clip_.content);
+
+    clip_.alphaThreshold = 0.0f;
+    clip_.inverted = false;
+    clip_.owner = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
+    if (!clip_.content.empty()) {
+        renderer.drawClipped(clip_);
+    }
 }
 
 void Layout::visitRenderers(Renderer& renderer, const AffineTransform& transform)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Color.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
@@ -33,6 +34,10 @@ public:
     void setClippingType(ClippingType type) { clippingType_ = type; }
     ClippingType getClippingType() const { return clippingType_; }
 
+    // A clipping panel hands its whole picture to the renderer as one
+    // clipped draw with its rect as the mask.
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
+
 protected:
     void visitRenderers(Renderer& renderer, const AffineTransform& transform) override;
     Widget* createCloneInstance() const override;
@@ -45,6 +50,7 @@ private:
     uint8_t colorOpacity_ = 255;
     bool clipping_ = false;
     ClippingType clippingType_ = ClippingType::STENCIL;
+    ClipCommand clip_;
 };
 
 } // namespace engine
