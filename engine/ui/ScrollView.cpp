@@ -159,18 +159,25 @@ bool ScrollView::canTrack(Touch* touch) const
 bool ScrollView::onTouchBegan(Touch* touch)
 {
     if (trackedTouch_) {
-        return false; // already seen through a widget inside, or a second finger
+        // Seen first through a widget inside: take it over, so the drag goes
+        // on even if that widget leaves the view.
+        if (touch == trackedTouch_.get() && !ownsTouch_) {
+            ownsTouch_ = true;
+            return true;
+        }
+        return false; // a second finger
     }
     if (!Layout::onTouchBegan(touch)) {
         return false;
     }
     beginTracking(touch);
+    ownsTouch_ = true;
     return true;
 }
 
 void ScrollView::onTouchMoved(Touch* touch)
 {
-    if (touch == trackedTouch_.get()) {
+    if (touch == trackedTouch_.get() && ownsTouch_) {
         trackMove(touch);
     }
     Layout::onTouchMoved(touch);
@@ -179,7 +186,7 @@ void ScrollView::onTouchMoved(Touch* touch)
 void ScrollView::onTouchEnded(Touch* touch)
 {
     Layout::onTouchEnded(touch);
-    if (touch == trackedTouch_.get()) {
+    if (touch == trackedTouch_.get() && ownsTouch_) {
         endTracking(touch);
     }
 }
@@ -187,22 +194,28 @@ void ScrollView::onTouchEnded(Touch* touch)
 void ScrollView::onTouchCancelled(Touch* touch)
 {
     Layout::onTouchCancelled(touch);
-    if (touch == trackedTouch_.get()) {
+    if (touch == trackedTouch_.get() && ownsTouch_) {
         endTracking(touch);
     }
 }
 
-void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
+bool ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
+    bool takesPart = false;
     switch (type) {
     case TouchEventType::BEGAN:
         if (canTrack(touch)) {
             beginTracking(touch);
+            ownsTouch_ = false;
         }
+        takesPart = touch == trackedTouch_.get();
         break;
     case TouchEventType::MOVED:
         if (touch == trackedTouch_.get()) {
-            trackMove(touch);
+            takesPart = true;
+            if (!ownsTouch_) {
+                trackMove(touch);
+            }
             if (touch->getLocation().distance(touchStart_) > kChildFocusCancelDistance && sender != this) {
                 sender->cancelTouchFocus();
             }
@@ -211,11 +224,15 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
     case TouchEventType::ENDED:
     case TouchEventType::CANCELED:
         if (touch == trackedTouch_.get()) {
-            endTracking(touch);
+            takesPart = true;
+            if (!ownsTouch_) {
+                endTracking(touch);
+            }
         }
         break;
     }
-    Layout::interceptTouchEvent(type, sender, touch);
+    // Views further up see the touch too.
+    return Layout::interceptTouchEvent(type, sender, touch) || takesPart;
 }
 
 void ScrollView::beginTracking(Touch* touch)
@@ -259,6 +276,7 @@ void ScrollView::endTracking(Touch* touch)
 {
     RefPtr<Touch> keep(touch);
     trackedTouch_.reset();
+    ownsTouch_ = false;
     const bool moved = touchMoved_;
     touchMoved_ = false;
     if (moved) {

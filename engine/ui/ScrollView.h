@@ -99,7 +99,7 @@ public:
     std::function<void()> decelerationStoppedCallback;
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
-    void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
+    bool interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
 protected:
     bool onTouchBegan(Touch* touch) override;
@@ -150,6 +150,8 @@ private:
     bool inertia_ = true;
 
     RefPtr<Touch> trackedTouch_;
+    // The view's own listener holds the tracked touch: it alone moves the view.
+    bool ownsTouch_ = false;
     Vec2 touchStart_;
     bool touchMoved_ = false;
     float touchTravel_ = 0.0f;

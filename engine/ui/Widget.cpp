@@ -176,7 +176,11 @@ bool Widget::onTouchBegan(Touch* touch)
     touchMovePosition_ = location;
     focusCancelled_ = false;
     setHighlighted(true);
-    propagateTouchEvent(TouchEventType::BEGAN, touch);
+    const bool viewTakesPart = propagateTouchEvent(TouchEventType::BEGAN, touch);
+    // The scroll view swallows in our place; its own listener must see the touch.
+    if (touchListener_) {
+        touchListener_->setSwallowTouches(swallowTouches_ && !viewTakesPart);
+    }
     reportTouchEvent(TouchEventType::BEGAN);
     return true;
 }
@@ -219,30 +223,30 @@ void Widget::reportTouchEvent(TouchEventType type)
     }
 }
 
-void Widget::propagateTouchEvent(TouchEventType type, Touch* touch)
+bool Widget::propagateTouchEvent(TouchEventType type, Touch* touch)
 {
     if (!propagateTouchEvents_) {
-        return;
+        return false;
     }
-    for (Node* p = getParent(); p; p = p->getParent()) {
-        if (auto* widget = dynamic_cast<Widget*>(p)) {
-            widget->interceptTouchEvent(type, this, touch);
-            return;
-        }
-    }
+    return passTouchEventUp(type, this, touch);
 }
 
-void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
+bool Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
     if (!propagateTouchEvents_) {
-        return;
+        return false;
     }
+    return passTouchEventUp(type, sender, touch);
+}
+
+bool Widget::passTouchEventUp(TouchEventType type, Widget* sender, Touch* touch)
+{
     for (Node* p = getParent(); p; p = p->getParent()) {
         if (auto* widget = dynamic_cast<Widget*>(p)) {
-            widget->interceptTouchEvent(type, sender, touch);
-            return;
+            return widget->interceptTouchEvent(type, sender, touch);
         }
     }
+    return false;
 }
 
 // --- size ---

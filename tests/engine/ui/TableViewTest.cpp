@@ -255,6 +255,33 @@ TEST_F(TableViewTest, SwallowingWidgetsScrollTheTableThroughPropagationOnly)
     }
 }
 
+TEST_F(TableViewTest, ADragFromARowButtonGoesOnAfterTheRowIsRecycled)
+{
+    build(10);
+    Widget* behind = Widget::create();
+    behind->setContentSize(Size(720, 1280));
+    behind->setAnchorPoint(Vec2());
+    behind->setTouchEnabled(true);
+    int behindTouches = 0;
+    behind->addTouchEventListener([&](Ref*, Widget::TouchEventType) { ++behindTouches; });
+    scene->addChild(behind, -1);
+
+    const float start = table->getContentOffset().y;
+    driver.press(Vec2(100, 800)); // row 0's swallowing picture
+    driver.step();
+    for (int i = 1; i <= 15; ++i) {
+        driver.move(Vec2(100, 800 + 30.0f * i));
+        driver.step();
+    }
+    EXPECT_EQ(table->cellAtIndex(0), nullptr) << "row 0 left the view";
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, start + 450.0f) << "every move reached the table";
+    driver.release(Vec2(100, 1250));
+    driver.step();
+    EXPECT_FALSE(table->isDragging());
+    EXPECT_EQ(behindTouches, 0) << "the table swallows in the picture's place";
+    EXPECT_EQ(rows.pictureEvents.front(), Widget::TouchEventType::BEGAN);
+}
+
 TEST_F(TableViewTest, ATapOnACellReportsTheCell)
 {
     build(10);
