@@ -4,6 +4,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 dir="$("$root/scripts/build.sh" Debug | tail -n 1)"
+# Game content: tables, texts, scores and pictures, then the checker's own tests.
+python3 "$root/tools/content/check_content.py"
+python3 -m unittest discover -s "$root/tools/content" -p 'test_*.py'
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$dir"

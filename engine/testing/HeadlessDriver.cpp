@@ -3,14 +3,26 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace engine {
 
 HeadlessDriver::HeadlessDriver(const Size& frameSize, const Size& designSize)
-    : clock_(std::make_shared<FakeClock>())
+    : clock_(std::make_shared<FakeClock>()), sounds_(std::make_shared<RecordingAudioPlayer>())
 {
     Director::destroyInstance();
     Clock::setCurrent(clock_);
+    AudioPlayer::setCurrent(sounds_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "arpenwell-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) {
+        writablePath_ = pattern + "/";
+    }
+    UserDefault::destroyInstance();
+    FileUtils::getInstance().setWritablePath(writablePath_);
     view_ = HeadlessView::create(frameSize);
     view_->setDesignResolutionSize(designSize.width, designSize.height, ResolutionPolicy::ShowAll);
     Director::getInstance().setView(view_.get());
@@ -23,12 +35,20 @@ HeadlessDriver::~HeadlessDriver()
     Director::destroyInstance();
     AutoreleasePool::current().drain();
     Clock::setCurrent(nullptr);
+    AudioPlayer::setCurrent(nullptr);
+    UserDefault::destroyInstance();
+    FileUtils::getInstance().setWritablePath(""); // back to the default, found when next asked
+    if (!writablePath_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(writablePath_, ignored);
+    }
 }
 
 void HeadlessDriver::step(int frames, float dt)
 {
     for (int i = 0; i < frames; ++i) {
         clock_->advanceSeconds(dt); // wall time goes on while the loop is stopped, too
+        sounds_->setFrame(Director::getInstance().getTotalFrames());
         Director::getInstance().stepFrame(dt);
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/testing/FakeClock.h"
 #include "engine/testing/HeadlessView.h"
 
@@ -16,8 +17,9 @@ class Scene;
 
 // Runs the engine frame by frame without a window, for tests of whole
 // screens: a fresh director with a 720 x 1280 design area, a fake clock,
-// the null renderer and a log capture. Input goes in through the view and
-// is dispatched at the start of the next frame.
+// the null renderer, a recording effect player, a log capture and a fresh
+// writable folder (so the key-value store starts empty). Input goes in
+// through the view and is dispatched at the start of the next frame.
 class HeadlessDriver {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -57,10 +59,15 @@ public:
     HeadlessView& view() { return *view_; }
     FakeClock& clock() { return *clock_; }
     LogCapture& logs() { return logs_; }
+    RecordingAudioPlayer& sounds() { return *sounds_; }
+    // The writable folder of this run, removed with the driver.
+    const std::string& writablePath() const { return writablePath_; }
 
 private:
     RefPtr<HeadlessView> view_;
     std::shared_ptr<FakeClock> clock_;
+    std::shared_ptr<RecordingAudioPlayer> sounds_;
+    std::string writablePath_;
     LogCapture logs_;
 };
 
