@@ -280,6 +280,7 @@ void ScrollView::beginTracking(Touch* touch)
     touchStart_ = touch->getLocation();
     touchMoved_ = false;
     touchTravel_ = 0.0f;
+    sinceLastMove_ = 0.0f;
     scrollDistance_ = Vec2();
     onDragBegan(touch);
 }
@@ -298,6 +299,7 @@ void ScrollView::trackMove(Touch* touch)
     }
     if (delta != Vec2()) {
         touchMoved_ = true;
+        sinceLastMove_ = 0.0f;
         Vec2 target = getContentOffset() + delta;
         if (!bounce_) {
             target = clampToRange(target);
@@ -317,6 +319,9 @@ void ScrollView::endTracking(Touch* touch)
     touchMoved_ = false;
     if (moved) {
         if (inertia_) {
+            if (sinceLastMove_ > kInertiaHoldLimit) {
+                scrollDistance_ = Vec2(); // the finger stopped before it let go
+            }
             decelerating_ = true;
         } else {
             // No inertia: the rest comes at once.
@@ -336,6 +341,9 @@ void ScrollView::endTracking(Touch* touch)
 
 void ScrollView::step(float dt)
 {
+    if (trackedTouch_) {
+        sinceLastMove_ += dt;
+    }
     if (decelerating_) {
         stepDeceleration(dt);
     } else if (animating_) {
