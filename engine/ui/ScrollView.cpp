@@ -32,6 +32,15 @@ bool ScrollView::init()
     return true;
 }
 
+void ScrollView::onEnter()
+{
+    Layout::onEnter();
+    // A clean-up stops every timer; a view put back on screen scrolls again.
+    if (!isScheduled(kStepKey)) {
+        schedule([this](float dt) { step(dt); }, kStepKey);
+    }
+}
+
 // --- children live in the container ---
 
 void ScrollView::addChild(Node* child)

@@ -101,6 +101,7 @@ public:
     std::function<void()> decelerationStoppedCallback;
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
+    void onEnter() override;
     bool interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
 protected:

@@ -216,6 +216,18 @@ TEST_F(TableViewTest, AFingerHeldStillBeforeLiftingLeavesNoInertia)
     EXPECT_GT(table->getContentOffset().y, flung + 100.0f);
 }
 
+TEST_F(TableViewTest, ATableRemovedWithCleanupScrollsAgainWhenPutBack)
+{
+    build(10);
+    RefPtr<TableView> keep(table);
+    table->removeFromParent();
+    scene->addChild(table);
+    driver.drag(Vec2(300, 200), Vec2(300, 400), 2);
+    EXPECT_TRUE(table->isDecelerating());
+    settle();
+    EXPECT_EQ(stops, 1);
+}
+
 TEST_F(TableViewTest, DragCallbacksFollowTheSignOfEachMove)
 {
     build(10);
