@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace pomelo {
@@ -101,6 +102,15 @@ protected:
     }
     void TearDown() override
     {
+        if (HasFailure()) {
+            for (const auto& player : players_) {
+                for (const auto& event : player->recorder->events()) {
+                    std::printf("%s: %s %s %s %s\n", player->id.c_str(), eventTypeName(event.type),
+                                event.route.c_str(), event.body.c_str(), event.reason.c_str());
+                }
+            }
+            std::printf("client log:\n%s\n", log_.text().c_str());
+        }
         players_.clear();
         server_.reset();
         engine::Log::setStderrEnabled(true);
@@ -261,7 +271,17 @@ TEST_F(BattleServerTest, ControlRefusesSilencesAndPushes)
     }
 }
 
-TEST_F(BattleServerTest, KickIsFinalAndSilentHeartbeatsAreALoss)
+// Heartbeats once a second, so that their loss shows within two.
+class BattleServerQuickHeartbeatTest : public BattleServerTest {
+protected:
+    void SetUp() override
+    {
+        options_.heartbeatSeconds = 1;
+        BattleServerTest::SetUp();
+    }
+};
+
+TEST_F(BattleServerQuickHeartbeatTest, KickIsFinalAndSilentHeartbeatsAreALoss)
 {
     Player& kicked = join("k1");
     Player& quiet = join("k2");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <thread>
 
 namespace pomelo {
@@ -321,6 +323,65 @@ TEST_F(ClientWithFake, DestroyingTheClientAnswersWhatIsPending)
     client_.reset();
     ASSERT_EQ(recorder_->responses().size(), 1u);
     EXPECT_EQ(recorder_->responses()[0].result, Result::Reset);
+}
+
+// Calls from this thread and from callbacks on the network thread while the
+// server floods pushes; every request still gets exactly one answer.
+TEST_F(ClientWithFake, ConcurrentCallsWhilePushesFloodAnswerEveryRequestOnce)
+{
+    connect();
+    struct Resender : EventListener {
+        Client* client = nullptr;
+        Recorder* recorder = nullptr;
+        std::atomic<int> pushes{0};
+        std::atomic<int> sent{0};
+        void onEvent(const Event& event) override
+        {
+            if (event.type == EventType::Push && ++pushes % 50 == 0) {
+                ++sent;
+                client->request("piano.pianoHandler.uploadPoint", "{}", 30ms, recorder->callback());
+            }
+        }
+    };
+    auto resender = std::make_shared<Resender>();
+    resender->client = &*client_;
+    resender->recorder = recorder_.get();
+    const int resenderId = client_->addListener(resender);
+
+    constexpr int kPushes = 2000;
+    std::thread flood([this] {
+        std::string batch;
+        for (int i = 0; i < kPushes; ++i) {
+            batch += encodePackage(PackageType::Data, testing::pushMessage("onPoint", R"({"data":{"points":[]}})"));
+            if (batch.size() > 1500) {
+                server_.sendRaw(batch);
+                batch.clear();
+            }
+        }
+        server_.sendRaw(batch);
+    });
+    constexpr int kDirect = 100;
+    for (int i = 0; i < kDirect; ++i) {
+        client_->request("piano.pianoHandler.sendTextMessage", "{}", 30ms, recorder_->callback());
+        EXPECT_EQ(client_->state(), State::Connected);
+        if (i % 10 == 0) {
+            const int id = client_->addListener(std::make_shared<Recorder>());
+            client_->removeListener(id);
+        }
+    }
+    flood.join();
+    ASSERT_TRUE(recorder_->waitFor([](const Recorder& r) { return r.pushes().size() >= kPushes; }, 5s));
+    const size_t expected = kDirect + static_cast<size_t>(resender->sent.load());
+    EXPECT_TRUE(recorder_->waitResponses(expected, 3s));
+    std::this_thread::sleep_for(100ms);
+    client_->removeListener(resenderId);
+    const auto responses = recorder_->responses();
+    EXPECT_EQ(responses.size(), expected);
+    std::set<uint32_t> ids;
+    for (const auto& response : responses) {
+        EXPECT_TRUE(ids.insert(response.requestId).second) << "answered twice: " << response.requestId;
+        EXPECT_EQ(response.result, Result::Timeout);
+    }
 }
 
 TEST(ClientConnectTest, UnreachablePortRetriesThenGivesUpWhenAttemptsRunOut)

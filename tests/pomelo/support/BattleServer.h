@@ -9,7 +9,7 @@ namespace pomelo::testing {
 class BattleServer {
 public:
     struct Options {
-        int heartbeatSeconds = 1;
+        int heartbeatSeconds = 5;
         int countdownMs = 300;
         int pointIntervalMs = 200;
         int holdMs = 60000;
