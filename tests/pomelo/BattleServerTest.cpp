@@ -83,10 +83,15 @@ struct Player {
 
 int headCode(const json& reply)
 {
-    if (reply.is_object() && reply.contains("head") && reply["head"].is_object()) {
-        return reply["head"].value("code", 0);
+    if (!reply.is_object()) {
+        return 0;
     }
-    return 0;
+    const auto head = reply.find("head");
+    if (head == reply.end() || !head->is_object()) {
+        return 0;
+    }
+    const auto code = head->find("code");
+    return code != head->end() && code->is_number_integer() ? static_cast<int>(code->get<int64_t>()) : 0;
 }
 
 class BattleServerTest : public ::testing::Test {
