@@ -293,7 +293,6 @@ TEST_F(BattleServerQuickHeartbeatTest, KickIsFinalAndSilentHeartbeatsAreALoss)
     server_->control("POST", "/kick", R"({"uid":"k1","reason":"test"})");
     ASSERT_TRUE(kicked.recorder->waitEvent(EventType::Kicked));
     EXPECT_NE(kicked.recorder->events().back().reason.find("test"), std::string::npos);
-    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(kicked.client->state(), State::Inited);
 
     server_->control("POST", "/heartbeats", R"({"enabled":false})");
@@ -301,6 +300,40 @@ TEST_F(BattleServerQuickHeartbeatTest, KickIsFinalAndSilentHeartbeatsAreALoss)
     EXPECT_EQ(quiet.recorder->events().back().reason, "heartbeat timed out");
     server_->control("POST", "/heartbeats", R"({"enabled":true})");
     EXPECT_TRUE(quiet.waitConnected());
+}
+
+// Local play: a lone player gets computer opponents, who play and finish.
+class BattleServerWithBotsTest : public BattleServerTest {
+protected:
+    void SetUp() override
+    {
+        options_.botWaitMs = 200;
+        options_.pointIntervalMs = 50;
+        BattleServerTest::SetUp();
+    }
+};
+
+TEST_F(BattleServerWithBotsTest, ALonePlayerGetsOpponentsWhoFinish)
+{
+    Player& player = join("solo");
+    json room = player.call("piano.pianoHandler.dispatchRoom", json::object());
+    ASSERT_EQ(room["data"]["room"]["players"].size(), 1u);
+    ASSERT_TRUE(player.waitPush("onSitdown", 1, 3s));
+    std::this_thread::sleep_for(100ms); // the rest of the opponents sit down together
+    const size_t opponents = player.pushes("onSitdown").size();
+    EXPECT_GE(opponents, 1u);
+    EXPECT_LE(opponents, 3u);
+    EXPECT_EQ(headCode(player.call("piano.pianoHandler.startGame", json::object())), 200);
+    ASSERT_TRUE(player.waitPush("onStart"));
+    EXPECT_EQ(headCode(player.call("piano.pianoHandler.uploadPoint", {{"is_over", 1}, {"point", 99}})), 200);
+    ASSERT_TRUE(player.waitPush("onEnd", 1, 10s));
+    json points = player.pushes("onEnd")[0]["data"]["points"];
+    ASSERT_EQ(points.size(), opponents + 1);
+    for (auto& point : points) {
+        EXPECT_EQ(point["is_over"], 1);
+    }
+    EXPECT_EQ(points[0]["player_id"], "solo");
+    EXPECT_EQ(points[0]["point"], 99);
 }
 
 } // namespace

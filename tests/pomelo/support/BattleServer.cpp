@@ -77,7 +77,7 @@ BattleServer::BattleServer(const Options& options)
     stateDir_ = std::string(ARPENWELL_BINARY_DIR) + "/battleserver-tests/" + std::to_string(port_);
     std::ostringstream command;
     command << "node '" << runScript() << "' --port " << port_ << " --control-port " << controlPort_
-            << " --heartbeat " << options.heartbeatSeconds << " --bot-wait-ms 0 --countdown-ms "
+            << " --heartbeat " << options.heartbeatSeconds << " --bot-wait-ms " << options.botWaitMs << " --countdown-ms "
             << options.countdownMs << " --point-interval-ms " << options.pointIntervalMs << " --hold-ms "
             << options.holdMs << " --song " << options.song << " --owner-pid " << ::getpid() << " --state-dir '" << stateDir_ << "' 2>&1";
     output_ = capture(command.str());

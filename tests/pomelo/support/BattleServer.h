@@ -14,6 +14,7 @@ public:
         int pointIntervalMs = 200;
         int holdMs = 60000;
         int song = 3;
+        int botWaitMs = 0; // 0: no computer opponents
     };
 
     static bool nodeAvailable();
