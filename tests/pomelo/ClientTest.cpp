@@ -61,10 +61,11 @@ protected:
 
     void connect(const std::string& reply = R"({"code":200,"sys":{"heartbeat":0}})")
     {
+        const size_t before = recorder_->count(EventType::Connected);
         ASSERT_EQ(client_->connect("127.0.0.1", server_.port()), Result::Ok);
         ASSERT_TRUE(server_.accept());
         ASSERT_TRUE(server_.handshake(reply));
-        ASSERT_TRUE(recorder_->waitEvent(EventType::Connected));
+        ASSERT_TRUE(recorder_->waitFor([before](const Recorder& r) { return r.count(EventType::Connected) > before; }));
         ASSERT_EQ(client_->state(), State::Connected);
     }
 
@@ -220,8 +221,8 @@ TEST_F(ClientWithFake, HugeLengthEndsTheConnectionResetsRequestsAndReconnects)
     EXPECT_TRUE(server_.waitClosed());
     ASSERT_TRUE(server_.accept()) << "the client comes back on its own";
     ASSERT_TRUE(server_.handshake());
-    EXPECT_TRUE(waitState(*client_, State::Connected));
-    EXPECT_EQ(recorder_->count(EventType::Connected), 2u);
+    EXPECT_TRUE(recorder_->waitFor([](const Recorder& r) { return r.count(EventType::Connected) == 2; }));
+    EXPECT_EQ(client_->state(), State::Connected);
 }
 
 TEST_F(ClientWithFake, KickInTheMiddleOfARequestIsFinal)

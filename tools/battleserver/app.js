@@ -17,6 +17,8 @@ app.configure('all', 'connector', () => {
     heartbeat: settings.heartbeatSeconds > 0 ? settings.heartbeatSeconds : undefined,
     useDict: true,
     useProtobuf: false,
+    // Names this run in the handshake reply, for the run script's readiness probe.
+    handshake: (msg, cb) => cb(null, settings.instance ? { instance: settings.instance } : {}),
   });
   app.globalBefore(control.filter);
   app.set('globalErrorHandler', control.errorHandler);

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <random>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -51,15 +53,22 @@ int connectLoopback(int port)
 
 int freeLoopbackPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    // Below the ephemeral range, where outgoing connections cannot take it
+    // between this check and the server's listen.
+    static std::mt19937 random(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
+    for (;;) {
+        const int port = 20000 + static_cast<int>(random() % 12000);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) {
+            return port;
+        }
+    }
 }
 
 bool BattleServer::nodeAvailable()
@@ -69,19 +78,24 @@ bool BattleServer::nodeAvailable()
 
 BattleServer::BattleServer(const Options& options)
 {
-    port_ = freeLoopbackPort();
-    controlPort_ = freeLoopbackPort();
-    while (controlPort_ == port_) {
+    // Another test may pick the same ports at the same moment; the run script
+    // notices and fails, and we try again with others.
+    for (int attempt = 0; attempt < 4 && !ready_; ++attempt) {
+        port_ = freeLoopbackPort();
         controlPort_ = freeLoopbackPort();
+        while (controlPort_ == port_) {
+            controlPort_ = freeLoopbackPort();
+        }
+        stateDir_ = std::string(ARPENWELL_BINARY_DIR) + "/battleserver-tests/" + std::to_string(port_);
+        std::ostringstream command;
+        command << "node '" << runScript() << "' --port " << port_ << " --control-port " << controlPort_
+                << " --heartbeat " << options.heartbeatSeconds << " --bot-wait-ms " << options.botWaitMs
+                << " --countdown-ms " << options.countdownMs << " --point-interval-ms " << options.pointIntervalMs
+                << " --hold-ms " << options.holdMs << " --song " << options.song << " --owner-pid " << ::getpid()
+                << " --state-dir '" << stateDir_ << "' 2>&1";
+        output_ += capture(command.str());
+        ready_ = output_.find("ready on 127.0.0.1:" + std::to_string(port_)) != std::string::npos;
     }
-    stateDir_ = std::string(ARPENWELL_BINARY_DIR) + "/battleserver-tests/" + std::to_string(port_);
-    std::ostringstream command;
-    command << "node '" << runScript() << "' --port " << port_ << " --control-port " << controlPort_
-            << " --heartbeat " << options.heartbeatSeconds << " --bot-wait-ms " << options.botWaitMs << " --countdown-ms "
-            << options.countdownMs << " --point-interval-ms " << options.pointIntervalMs << " --hold-ms "
-            << options.holdMs << " --song " << options.song << " --owner-pid " << ::getpid() << " --state-dir '" << stateDir_ << "' 2>&1";
-    output_ = capture(command.str());
-    ready_ = output_.find("ready on 127.0.0.1:" + std::to_string(port_)) != std::string::npos;
 }
 
 BattleServer::~BattleServer()

@@ -160,6 +160,11 @@ function start(app, port) {
       });
     });
   });
+  server.on('error', (err) => {
+    // A control port taken by someone else must not pass for ours.
+    console.error(`control channel cannot listen on ${port}: ${err.message}`);
+    process.exit(1);
+  });
   server.listen(port, '127.0.0.1');
   return server;
 }

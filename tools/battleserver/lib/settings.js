@@ -8,6 +8,7 @@ function intFrom(name, fallback) {
 
 module.exports = {
   base: process.env.ARPENWELL_BATTLE_BASE || __dirname + '/..',
+  instance: process.env.ARPENWELL_BATTLE_INSTANCE || '',
   pidFile: process.env.ARPENWELL_BATTLE_PID_FILE || '',
   ownerPid: intFrom('ARPENWELL_BATTLE_OWNER_PID', 0),
   controlPort: intFrom('ARPENWELL_BATTLE_CONTROL_PORT', 0),
