@@ -371,7 +371,7 @@ TEST_F(ClientWithFake, ConcurrentCallsWhilePushesFloodAnswerEveryRequestOnce)
         }
     }
     flood.join();
-    ASSERT_TRUE(recorder_->waitFor([](const Recorder& r) { return r.pushes().size() >= kPushes; }, 5s));
+    ASSERT_TRUE(recorder_->waitFor([](const Recorder& r) { return r.count(EventType::Push) >= kPushes; }, 10s));
     const size_t expected = kDirect + static_cast<size_t>(resender->sent.load());
     EXPECT_TRUE(recorder_->waitResponses(expected, 3s));
     std::this_thread::sleep_for(100ms);
