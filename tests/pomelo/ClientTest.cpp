@@ -164,6 +164,20 @@ TEST_F(ClientWithFake, RequestsMadeWhileConnectingGoOutAfterTheHandshake)
     EXPECT_EQ(request.body, R"({"player_id":"p1"})");
 }
 
+TEST_F(ClientWithFake, NotifiesCarryARouteButNoId)
+{
+    ASSERT_EQ(client_->connect("127.0.0.1", server_.port()), Result::Ok);
+    EXPECT_EQ(client_->notify("piano.pianoHandler.ping", R"({"a":1})"), Result::Ok) << "waits for the handshake";
+    EXPECT_EQ(client_->notify("piano.pianoHandler.ping", "{bad"), Result::InvalidJson);
+    ASSERT_TRUE(server_.accept());
+    ASSERT_TRUE(server_.handshake());
+    const Message notify = readRequest();
+    EXPECT_EQ(notify.type, MessageType::Notify);
+    EXPECT_EQ(notify.id, 0u);
+    EXPECT_EQ(notify.route, "piano.pianoHandler.ping");
+    EXPECT_EQ(notify.body, R"({"a":1})");
+}
+
 TEST_F(ClientWithFake, SplitAndMergedWritesDeliverEveryPush)
 {
     connect(R"({"code":200,"sys":{"codeToRoute":{"2":"onPoint"}}})");
@@ -372,6 +386,12 @@ TEST_F(ClientWithFake, ConcurrentCallsWhilePushesFloodAnswerEveryRequestOnce)
     }
     flood.join();
     ASSERT_TRUE(recorder_->waitFor([](const Recorder& r) { return r.count(EventType::Push) >= kPushes; }, 10s));
+    // The resender hears each push after the recorder does.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (resender->pushes < kPushes && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(resender->pushes.load(), kPushes);
     const size_t expected = kDirect + static_cast<size_t>(resender->sent.load());
     EXPECT_TRUE(recorder_->waitResponses(expected, 3s));
     std::this_thread::sleep_for(100ms);
@@ -394,13 +414,19 @@ TEST(ClientConnectTest, UnreachablePortRetriesThenGivesUpWhenAttemptsRunOut)
         port = closed.port();
     }
     ClientConfig config = fastConfig();
-    config.reconnectMaxAttempts = 2;
+    config.reconnectMaxAttempts = 3;
+    config.reconnectDelay = 100ms;
+    config.reconnectDelayMax = 300ms;
     Client client(config);
     auto recorder = std::make_shared<Recorder>();
     client.addListener(recorder);
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(client.connect("127.0.0.1", port), Result::Ok);
     ASSERT_TRUE(recorder->waitEvent(EventType::ConnectFailed));
-    EXPECT_EQ(recorder->count(EventType::ConnectError), 3u) << "the first attempt and two retries";
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(recorder->count(EventType::ConnectError), 4u) << "the first attempt and three retries";
+    EXPECT_GE(took, 600ms) << "waits of 100, 200 and then 300 ms (the cap)";
+    EXPECT_LT(took, 2s);
     EXPECT_EQ(client.state(), State::Inited);
 }
 
@@ -415,10 +441,15 @@ TEST(ClientConnectTest, SilentServerHitsTheConnectTimeOut)
     auto recorder = std::make_shared<Recorder>();
     client.addListener(recorder);
     ASSERT_EQ(client.connect("127.0.0.1", silent.port()), Result::Ok);
+    client.request("a.b.c", "{}", 50ms, recorder->callback());
+    client.request("a.b.c", "{}", 5s, recorder->callback());
     ASSERT_TRUE(silent.accept());
     ASSERT_TRUE(recorder->waitEvent(EventType::ConnectFailed, 2s));
     EXPECT_EQ(recorder->events().front().reason, "connect timed out");
     EXPECT_EQ(client.state(), State::Inited);
+    ASSERT_TRUE(recorder->waitResponses(2));
+    EXPECT_EQ(recorder->responses()[0].result, Result::Timeout) << "its time-out ran while connecting";
+    EXPECT_EQ(recorder->responses()[1].result, Result::Reset) << "the attempt ended first";
 }
 
 } // namespace
