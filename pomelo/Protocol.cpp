@@ -2,6 +2,19 @@
 
 namespace pomelo {
 
+bool isConnectionLoss(EventType type)
+{
+    switch (type) {
+    case EventType::ConnectFailed:
+    case EventType::Kicked:
+    case EventType::UnexpectedDisconnect:
+    case EventType::ProtocolError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const char* stateName(State state)
 {
     switch (state) {

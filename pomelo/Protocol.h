@@ -37,6 +37,11 @@ enum class Result : int {
     Reset = -11,
 };
 
+// True for the events that end a connection the caller did not end itself:
+// a kick, a loss, a protocol error, or an attempt that failed for good
+// (refused handshake, retries used up). Callers report these as a lost connection.
+bool isConnectionLoss(EventType type);
+
 const char* stateName(State state);
 const char* eventTypeName(EventType type);
 const char* resultName(Result result);

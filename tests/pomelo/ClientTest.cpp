@@ -252,6 +252,9 @@ TEST_F(ClientWithFake, KickInTheMiddleOfARequestIsFinal)
     const auto events = recorder_->events();
     EXPECT_EQ(events.back().reason, R"({"reason":"kick"})");
     EXPECT_FALSE(server_.accept(300ms)) << "no reconnect after a kick";
+    for (const auto& event : events) {
+        EXPECT_EQ(isConnectionLoss(event.type), event.type == EventType::Kicked) << eventTypeName(event.type);
+    }
     // A new connect works as from the start.
     connect();
 }
@@ -268,6 +271,7 @@ TEST_F(ClientWithFake, RefusedHandshakeIsFinalAndAnswersWaitingRequests)
     ASSERT_TRUE(recorder_->waitResponses(1));
     EXPECT_EQ(recorder_->responses()[0].result, Result::Reset);
     EXPECT_FALSE(server_.accept(300ms)) << "a refusal is not retried";
+    EXPECT_TRUE(isConnectionLoss(EventType::ConnectFailed));
     EXPECT_EQ(recorder_->count(EventType::Connected), 0u);
 }
 

@@ -176,6 +176,7 @@ class Rooms {
       if (changed) {
         this.pushRoom(room, 'onPositionChange', { room: this.roomJson(room) });
       }
+      this.scheduleBots(room);
     } else if ((room.state === 'countdown' || room.state === 'playing') && room.members.size < 2) {
       this.pushRoom(room, 'onFail', {});
       this.finish(room);
