@@ -56,7 +56,7 @@ public:
     // Ok when an attempt started (or one is already running or up); the outcome
     // shows in state() and in events. handshakeUser: a JSON object or "".
     // InvalidArgument for an empty host or a port outside 0-65535,
-    // InvalidState while disconnecting.
+    // InvalidState while disconnecting, Error when the network thread could not start.
     Result connect(const std::string& host, int port, const std::string& handshakeUser = {});
     // Ok when disconnecting started; InvalidState when there was nothing to end.
     Result disconnect();

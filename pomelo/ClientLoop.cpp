@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <poll.h>
 
 namespace pomelo {
@@ -24,7 +25,16 @@ Client::Impl::Impl(const ClientConfig& config) : config_(config), reader_(config
 
 void Client::Impl::start()
 {
-    thread_ = std::thread([this] { run(); });
+    if (wake_.fd() < 0) {
+        engine::log("pomelo: no wake-up descriptor; the client cannot run");
+        return;
+    }
+    try {
+        thread_ = std::thread([this] { run(); });
+        started_ = true;
+    } catch (const std::system_error& error) {
+        engine::log("pomelo: cannot start the network thread: %s", error.what());
+    }
 }
 
 void Client::Impl::requestStop()
@@ -73,6 +83,9 @@ void Client::Impl::removeListener(int id)
 
 Result Client::Impl::connect(const std::string& host, int port, const std::string& handshakeUser)
 {
+    if (!started_) {
+        return Result::Error;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     switch (stateLocked_) {
     case State::Connecting:
@@ -111,7 +124,7 @@ Result Client::Impl::disconnect()
 uint32_t Client::Impl::request(const std::string& route, const std::string& body, std::chrono::milliseconds timeout,
                                ResponseCallback callback, Result refusal)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     Command command;
     command.kind = Command::Kind::Request;
     command.request.id = nextRequestId_;
@@ -127,6 +140,12 @@ uint32_t Client::Impl::request(const std::string& route, const std::string& body
         command.request.body = body;
     }
     const uint32_t id = command.request.id;
+    if (!started_) {
+        // Nobody else will ever answer it: do it here, still exactly once.
+        lock.unlock();
+        answer(std::move(command.request), Result::InvalidState);
+        return id;
+    }
     commands_.push_back(std::move(command));
     wake_.notify();
     return id;

@@ -98,6 +98,7 @@ private:
     uint32_t nextRequestId_ = 1;
     WakeSignal wake_;
     std::thread thread_;
+    bool started_ = false; // written before any other thread can see this object
 
     // Network thread only.
     bool running_ = true;
