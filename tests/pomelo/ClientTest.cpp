@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -273,6 +274,44 @@ TEST_F(ClientWithFake, RefusedHandshakeIsFinalAndAnswersWaitingRequests)
     EXPECT_FALSE(server_.accept(300ms)) << "a refusal is not retried";
     EXPECT_TRUE(isConnectionLoss(EventType::ConnectFailed));
     EXPECT_EQ(recorder_->count(EventType::Connected), 0u);
+}
+
+TEST(ClientHandshakeTest, FaultsBeforeTheHandshakeEnds)
+{
+    engine::LogCapture log;
+    struct Case {
+        const char* name;
+        std::function<void(FakeServer&)> serverDoes;
+        EventType expected;
+        bool retried;
+    };
+    const std::vector<Case> cases = {
+        {"reply that is not JSON", [](FakeServer& s) { s.send(PackageType::Handshake, "<html>"); },
+         EventType::ConnectFailed, false},
+        {"data before the reply", [](FakeServer& s) { s.send(PackageType::Data, testing::pushMessage("onStart", "")); },
+         EventType::ConnectError, true},
+        {"kick before the reply", [](FakeServer& s) { s.send(PackageType::Kick, "{}"); }, EventType::Kicked, false},
+        {"close before the reply", [](FakeServer& s) { s.closeClient(); }, EventType::ConnectError, true},
+        {"huge length before the reply", [](FakeServer& s) { s.sendRaw(std::string("\x01\xff\xff\xff", 4)); },
+         EventType::ConnectError, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer server;
+        Client client(fastConfig());
+        auto recorder = std::make_shared<Recorder>();
+        client.addListener(recorder);
+        ASSERT_EQ(client.connect("127.0.0.1", server.port()), Result::Ok);
+        ASSERT_TRUE(server.accept());
+        ASSERT_TRUE(server.readType(PackageType::Handshake));
+        c.serverDoes(server);
+        ASSERT_TRUE(recorder->waitEvent(c.expected));
+        EXPECT_EQ(recorder->count(EventType::Connected), 0u);
+        EXPECT_EQ(server.accept(c.retried ? 2s : 300ms), c.retried);
+        if (!c.retried) {
+            EXPECT_EQ(client.state(), State::Inited);
+        }
+    }
 }
 
 TEST_F(ClientWithFake, HeartbeatsGoOutAndAMissingReplyIsALoss)
