@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -41,8 +42,10 @@ public:
     size_t getChildrenCount() const { return children_.size(); }
 
     // Direct children only: names repeat at several depths in layouts.
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    // Virtual so that views holding their items in an inner container
+    // answer for those items.
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     // Follows "a/b/c" through direct children; null when a step is missing.
     Node* getChildByPath(const std::string& path) const;
     template <typename T>
@@ -188,6 +191,12 @@ public:
     // Order in which children were added, for stable z sorting.
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
+    // Small named numbers a game may keep on a node (a label's design font
+    // size, say); they live and die with the node.
+    void setUserValue(const std::string& key, float value);
+    bool hasUserValue(const std::string& key) const;
+    float getUserValue(const std::string& key, float fallback = 0.0f) const;
+
 protected:
     // Called when the content size, anchor or scale changes; subclasses
     // that lay out children react here.
@@ -225,6 +234,7 @@ private:
 
     bool running_ = false;
     bool paused_ = false;
+    std::vector<std::pair<std::string, float>> userValues_;
 };
 
 } // namespace engine
