@@ -108,6 +108,32 @@ TEST_F(NetworkTest, WithoutNetworkEveryOperationFailsInsideTheCallEvenWithoutALi
     EXPECT_TRUE(stepUntil([&] { return ok; }));
 }
 
+TEST_F(NetworkTest, EveryStopDropsItsCallbackAndTheOperationCanStartAgain)
+{
+    prepareEveryOperation();
+    Network* network = Network::getInstance();
+    const std::vector<std::function<void()>> stops = {
+        [network] { network->stopQuickLogin(); },       [network] { network->stopThirdLogin(); },
+        [network] { network->stopUploadMyInfo(); },     [network] { network->stopGetRank(); },
+        [network] { network->stopUploadSongRecord(); }, [network] { network->stopUploadUserVersion(); },
+    };
+    const std::vector<Operation> all = operations();
+    for (size_t i = 0; i < all.size(); ++i) {
+        control("DELETE", "/__control/log");
+        fault("kind=delay&delay_ms=150");
+        bool stoppedHeard = false;
+        all[i].start([&](bool) { stoppedHeard = true; }, 2);
+        stops[i]();
+        std::optional<bool> again;
+        all[i].start([&](bool ok) { again = ok; }, 2); // not busy any more: sent at once
+        ASSERT_TRUE(stepUntil([&] { return again.has_value(); })) << all[i].name;
+        stepFor(std::chrono::milliseconds(300)); // the stopped request's answer comes too
+        EXPECT_FALSE(stoppedHeard) << all[i].name;
+        EXPECT_EQ(again, std::optional<bool>(true)) << all[i].name;
+        EXPECT_EQ(logCount(), 2u) << all[i].name;
+    }
+}
+
 TEST_F(NetworkTest, AnUnlimitedBudgetWaitsLongerBetweenTriesUntilSuccess)
 {
     const std::string id = signInAsGuest();
