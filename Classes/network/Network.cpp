@@ -26,9 +26,14 @@ Network* Network::getInstance()
     return slot.get();
 }
 
-void Network::destroyInstance() { instanceSlot().reset(); }
+void Network::destroyInstance()
+{
+    instanceSlot().reset();
+}
 
-Network::Network() : alive_(std::make_shared<bool>(true)) {}
+Network::Network() : alive_(std::make_shared<bool>(true))
+{
+}
 
 Network::~Network() = default; // waits still scheduled find their guard gone
 
@@ -142,7 +147,10 @@ void Network::stopGetRank()
     rankRequest_ = RankRequest{0, 0, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR};
 }
 
-void Network::stopUploadSongRecord() { songUploads_.clear(); }
+void Network::stopUploadSongRecord()
+{
+    songUploads_.clear();
+}
 
 void Network::stopUploadUserVersion()
 {

@@ -9,7 +9,8 @@
 
 // --- logins ---
 
-bool Network::installLogin(uint64_t login, LoginStatus status, PlayerInfo player, const std::string& host, int port)
+bool Network::installLogin(uint64_t login, LoginStatus status, PlayerInfo player, const std::string& host,
+                           int port)
 {
     if (login != lastLogin_) {
         return false; // a newer login is on its way; its answer decides
@@ -82,7 +83,10 @@ void Network::quickLoginCallfunc(uint64_t ticket, uint64_t login, QzInternetStat
     report(std::move(callback), false);
 }
 
-void Network::thirdLogin(BoolCallback callback, int retries, bool) { thirdLoginStep(std::move(callback), retries, 0); }
+void Network::thirdLogin(BoolCallback callback, int retries, bool)
+{
+    thirdLoginStep(std::move(callback), retries, 0);
+}
 
 void Network::thirdLoginStep(BoolCallback callback, int retries, int socialSteps)
 {
@@ -185,4 +189,3 @@ void Network::thirdLoginCallfunc(uint64_t ticket, uint64_t login, QzInternetStat
     end(third_);
     report(std::move(callback), false);
 }
-

@@ -84,7 +84,8 @@ void Network::uploadMyInfoCallfunc(uint64_t ticket, QzInternetState state)
 
 // --- rankings ---
 
-void Network::getRank(int skip, int limit, RankAreaType area, RankSongType type, RankCallback callback, int retries)
+void Network::getRank(int skip, int limit, RankAreaType area, RankSongType type, RankCallback callback,
+                      int retries)
 {
     rankCallback_ = std::move(callback);
     rank_.info.retryCount = retries;
@@ -130,7 +131,8 @@ void Network::getRankCallfunc(uint64_t ticket, RankRequest request, QzInternetSt
     rankCallback_ = nullptr;
     end(rank_);
     if (callback) {
-        callback(outcome == Outcome::SUCCESS, outcome == Outcome::SUCCESS ? std::move(list) : std::vector<PlayerInfo>());
+        callback(outcome == Outcome::SUCCESS,
+                 outcome == Outcome::SUCCESS ? std::move(list) : std::vector<PlayerInfo>());
     }
 }
 
@@ -187,7 +189,10 @@ void Network::uploadSongRecordCallfunc(uint64_t ticket, QzInternetState state)
     report(std::move(callback), outcome == Outcome::SUCCESS);
 }
 
-bool Network::isUploadingSongRecord() const { return !songUploads_.empty(); }
+bool Network::isUploadingSongRecord() const
+{
+    return !songUploads_.empty();
+}
 
 // --- friends ---
 
@@ -213,8 +218,8 @@ void Network::sendUserVersion(uint64_t ticket, std::string version, std::vector<
         });
 }
 
-void Network::uploadUserVersionCallfunc(uint64_t ticket, std::string version, std::vector<FacebookInfo> friends,
-                                        QzInternetState state)
+void Network::uploadUserVersionCallfunc(uint64_t ticket, std::string version,
+                                        std::vector<FacebookInfo> friends, QzInternetState state)
 {
     if (!isCurrent(userVersion_, ticket)) {
         return;
@@ -272,4 +277,3 @@ void Network::onFriendsForSync()
         },
         2);
 }
-

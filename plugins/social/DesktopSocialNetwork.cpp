@@ -20,13 +20,16 @@ std::string text(const nlohmann::json& object, const char* key)
 
 } // namespace
 
-DesktopSocialNetwork::DesktopSocialNetwork(std::string accountFile) : accountFile_(std::move(accountFile)) {}
+DesktopSocialNetwork::DesktopSocialNetwork(std::string accountFile) : accountFile_(std::move(accountFile))
+{
+}
 
 bool DesktopSocialNetwork::readAccount()
 {
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    const std::string path =
-        engine::FileUtils::isAbsolutePath(accountFile_) ? accountFile_ : files.getWritablePath() + accountFile_;
+    const std::string path = engine::FileUtils::isAbsolutePath(accountFile_)
+                                 ? accountFile_
+                                 : files.getWritablePath() + accountFile_;
     const nlohmann::json account = nlohmann::json::parse(files.getStringFromFile(path), nullptr, false, true);
     user_ = FBGraphUser{};
     friends_.clear();
@@ -81,7 +84,8 @@ SocialNetwork::ShareResult DesktopSocialNetwork::share(const FBShareInfo& info, 
         message = "not logged in";
         return ShareResult::FAILED;
     }
-    engine::log("social network: %s shares \"%s\" (%s)", user_.name.c_str(), info.title.c_str(), info.link.c_str());
+    engine::log("social network: %s shares \"%s\" (%s)", user_.name.c_str(), info.title.c_str(),
+                info.link.c_str());
     message = "shared";
     return ShareResult::SUCCESS;
 }

@@ -85,7 +85,10 @@ bool JsonParser::isJsonFormat(std::string text)
     return true;
 }
 
-bool JsonParser::httpOnlineParseIsSuccess(std::string text) { return isSuccess(text); }
+bool JsonParser::httpOnlineParseIsSuccess(std::string text)
+{
+    return isSuccess(text);
+}
 
 void JsonParser::httpOnlineParseLogin(std::string text, PlayerInfo& player, std::string& host, int& port)
 {
@@ -135,7 +138,10 @@ PlayerInfo JsonParser::httpOnlineParseGetPlayerInfoByJson(const json& value)
     return player;
 }
 
-bool JsonParser::pomeloOnlineParseIsSuccess(std::string text) { return isSuccess(text); }
+bool JsonParser::pomeloOnlineParseIsSuccess(std::string text)
+{
+    return isSuccess(text);
+}
 
 GameRoom JsonParser::pomeloOnlineParseEnterGameRoom(std::string text)
 {
