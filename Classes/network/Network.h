@@ -117,6 +117,8 @@ private:
     // named no battle server, which leaves the player signed out.
     bool installLogin(uint64_t login, LoginStatus status, PlayerInfo player, const std::string& host,
                       int port);
+    // The seam to the battle-server client.
+    void handOverBattleServer(const std::string& host, int port);
 
     // Whether the answer may still act, and what it leads to.
     static bool isCurrent(const Operation& operation, uint64_t ticket);

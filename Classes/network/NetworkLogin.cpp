@@ -22,10 +22,16 @@ bool Network::installLogin(uint64_t login, LoginStatus status, PlayerInfo player
     Manager::setMyPlayerInfo(std::move(player));
     Manager::setLoginStatus(status);
     Manager::setLastLoginStatus(status);
-    // The battle client takes the address from here (its setHostPort).
+    handOverBattleServer(host, port);
+    return true;
+}
+
+void Network::handOverBattleServer(const std::string& host, int port)
+{
+    // Until the battle client exists the address waits here; its
+    // setHostPort(host, port) belongs in this one place.
     battleHost_ = host;
     battlePort_ = port;
-    return true;
 }
 
 void Network::quickLogin(BoolCallback callback, int retries)

@@ -33,6 +33,8 @@ TEST(JsonParserTest, WellFormednessIsStrict)
         {"{\"s\":\"\xc3\x28\"}", false},     // invalid UTF-8
         {"{\"s\":\"\xed\xa0\x80\"}", false}, // an encoded surrogate
         {"{\"s\":\"caf\xc3\xa9\"}", true},
+        {"{\"data\":{\"points\":[{\"\xf0t", false}, // a sequence cut short at the very end
+        {"\"\xe2\x82", false},
         {kDeep, false},
         {std::string(64, '[') + std::string(64, ']'), true},
         {std::string(65, '[') + std::string(65, ']'), false},
