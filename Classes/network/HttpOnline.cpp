@@ -1,6 +1,7 @@
 #include "network/HttpOnline.h"
 
 #include "state/Manager.h"
+#include "state/ServerSettings.h"
 #include "tools/parser/JsonParser.h"
 
 #include "engine/base/Log.h"
@@ -13,17 +14,7 @@
 #include <cstdio>
 #include <memory>
 
-#ifndef ARPENWELL_SCORE_SERVER_HOST
-#define ARPENWELL_SCORE_SERVER_HOST "127.0.0.1"
-#endif
-
 namespace {
-
-std::string& baseUrlSetting()
-{
-    static std::string url = std::string("http://") + ARPENWELL_SCORE_SERVER_HOST + ":18000/";
-    return url;
-}
 
 // Query values from the server (the player id) must not rewrite the query.
 std::string percentEncode(const std::string& text)
@@ -55,21 +46,6 @@ HttpOnline* HttpOnline::getInstance()
 {
     static HttpOnline* instance = new HttpOnline(); // lives for the whole run
     return instance;
-}
-
-void HttpOnline::setServerHost(const std::string& host)
-{
-    baseUrlSetting() = "http://" + host + ":18000/";
-}
-
-void HttpOnline::setBaseUrl(const std::string& baseUrl)
-{
-    baseUrlSetting() = baseUrl.empty() || baseUrl.back() == '/' ? baseUrl : baseUrl + "/";
-}
-
-std::string HttpOnline::getBaseUrl()
-{
-    return baseUrlSetting();
 }
 
 void HttpOnline::quickLogin(LoginCallback callback)
@@ -188,8 +164,8 @@ void HttpOnline::getRank(int skip, int limit, RankAreaType area, RankSongType ty
         return;
     }
     HttpRequestInfo info;
-    info.url = getBaseUrl() + rankTarget(Manager::getMyPlayerInfo().id, skip, limit, area, type,
-                                         Manager::getCurRankSongIndex());
+    info.url = ServerSettings::getScoreServerUrl() + rankTarget(Manager::getMyPlayerInfo().id, skip, limit,
+                                                                area, type, Manager::getCurRankSongIndex());
     info.requestType = 0;
     info.callback = [callback](engine::HttpClient*, engine::HttpResponse* response) {
         if (!callback) {
@@ -210,7 +186,7 @@ void HttpOnline::getRank(int skip, int limit, RankAreaType area, RankSongType ty
 void HttpOnline::sendLogin(const std::string& path, const std::string& body, LoginCallback callback)
 {
     HttpRequestInfo info;
-    info.url = getBaseUrl() + path;
+    info.url = ServerSettings::getScoreServerUrl() + path;
     info.requestType = 1;
     info.requestData = body;
     info.callback = [callback](engine::HttpClient*, engine::HttpResponse* response) {
@@ -235,7 +211,7 @@ void HttpOnline::sendUpload(int requestType, const std::string& path, const std:
                             StateCallback callback)
 {
     HttpRequestInfo info;
-    info.url = getBaseUrl() + path;
+    info.url = ServerSettings::getScoreServerUrl() + path;
     info.requestType = requestType;
     info.requestData = body;
     info.callback = [callback](engine::HttpClient*, engine::HttpResponse* response) {

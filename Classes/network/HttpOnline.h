@@ -15,9 +15,9 @@ class HttpResponse;
 
 // Client of the score server: builds each request from the signed-in
 // player's record and the game state, sends it at once and reports the
-// answer to one callback. Keeps no state between calls; retries and stale
-// answers are the facade's business (Network). Main thread only; with no
-// network the callback runs before the call returns and nothing is sent.
+// answer to one callback. The address is ServerSettings' score server. Keeps no state between calls; retries
+// and stale answers are the facade's business (Network). Main thread only; with no network the callback runs
+// before the call returns and nothing is sent.
 class HttpOnline {
 public:
     using LoginCallback = std::function<void(QzInternetState, PlayerInfo, std::string, int)>;
@@ -34,13 +34,6 @@ public:
     };
 
     static HttpOnline* getInstance();
-
-    // The server's address: "http://HOST:18000/" with the build's host unless
-    // a host or a whole base URL (ending in "/") is set, as the desktop
-    // program and the tests do.
-    static void setServerHost(const std::string& host);
-    static void setBaseUrl(const std::string& baseUrl);
-    static std::string getBaseUrl();
 
     void quickLogin(LoginCallback callback);
     void uploadMyInfo(StateCallback callback);

@@ -5,6 +5,7 @@
 #include "network/HttpOnline.h"
 #include "network/Network.h"
 #include "state/Manager.h"
+#include "state/ServerSettings.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/HttpClient.h"
@@ -25,7 +26,7 @@ void OnlineTest::SetUp()
     host::HostActivityClass::setInstance(host_);
     social_ = std::make_shared<sdkbox::ScriptedSocialNetwork>();
     sdkbox::PluginFacebook::setSocialNetwork(social_);
-    HttpOnline::setBaseUrl("http://127.0.0.1:" + std::to_string(server_.port()) + "/");
+    ServerSettings::setScoreServerUrl("http://127.0.0.1:" + std::to_string(server_.port()) + "/");
     Manager::setMyPlayerInfo(PlayerInfo());
     Manager::setLoginStatus(LoginStatus::NONE);
 }
