@@ -645,42 +645,59 @@ def accompany(tune, events, level):
     cells = []
     u = tune.tile
     for i, ev in enumerate(events):
-        s, e = ev.start, ev.start + ev.dur
-        if ev.rest:
-            cells.append(duration_letters(ev.dur))
-            continue
-        points = []
-        t = s if s % grid == 0 else (s // grid + 1) * grid
-        while t < e:
-            hit = strike(tune, t, level)
-            if hit:
-                points.append((t, hit))
-            t += grid
-        for start, _ in tune.chords:  # chord changes off the grid
-            if s <= start < e and all(pt != start for pt, _ in points):
-                points.append((start, strike(tune, start, level)))
-        points.sort(key=lambda x: x[0])
-        short = ev.dur <= u
-        if short:
-            if not points:
-                cells.append(duration_letters(ev.dur))
-                continue
-            best = min(points, key=lambda x: (PRIORITY[x[1][0]], x[0]))
-            # the strike sounds at the tap: let it fill the whole window
-            cells.append(cell(best[1][1], ev.dur))
-            continue
-        if not points or points[0][0] != s:
-            first = points[0][0] if points else e
-            # the chord sounding into a long note: restate its bass at the tap
-            chord = tune.chord_at(s)
-            if chord and level > 1:
-                points.insert(0, (s, ("bass", [Voicing(tune, chord).bass])))
-            else:
-                cells.append(duration_letters(first - s))
-        for k, (t, hit) in enumerate(points):
-            end = points[k + 1][0] if k + 1 < len(points) else e
-            cells.append(cell(hit[1], end - t))
+        window = len(cells)
+        accompany_window(tune, ev, level, grid, u, cells)
+        last = cells[-1] if len(cells) > window else ""
+        if last.startswith("("):
+            # a chord that closes a window would hand its other notes to the next tile
+            beats = cell_beats(last)
+            cells[-1] = last[:last.index("[")] + f"[{duration_letters(beats / 2)}]"
+            cells.append(duration_letters(beats / 2))
     return cells
+
+
+def cell_beats(text):
+    values = {"H": 8, "I": 4, "J": 2, "K": 1, "L": F(1, 2), "M": F(1, 4), "N": F(1, 8), "O": F(1, 16), "P": F(1, 32)}
+    dur = text[text.index("[") + 1:text.index("]")]
+    return sum((values[ch] for ch in dur), F(0))
+
+
+def accompany_window(tune, ev, level, grid, u, cells):
+    s, e = ev.start, ev.start + ev.dur
+    if ev.rest:
+        cells.append(duration_letters(ev.dur))
+        return
+    points = []
+    t = s if s % grid == 0 else (s // grid + 1) * grid
+    while t < e:
+        hit = strike(tune, t, level)
+        if hit:
+            points.append((t, hit))
+        t += grid
+    for start, _ in tune.chords:  # chord changes off the grid
+        if s <= start < e and all(pt != start for pt, _ in points):
+            points.append((start, strike(tune, start, level)))
+    points.sort(key=lambda x: x[0])
+    short = ev.dur <= u
+    if short:
+        if not points:
+            cells.append(duration_letters(ev.dur))
+            return
+        best = min(points, key=lambda x: (PRIORITY[x[1][0]], x[0]))
+        # the strike sounds at the tap: let it fill the whole window
+        cells.append(cell(best[1][1], ev.dur))
+        return
+    if not points or points[0][0] != s:
+        first = points[0][0] if points else e
+        # the chord sounding into a long note: restate its bass at the tap
+        chord = tune.chord_at(s)
+        if chord and level > 1:
+            points.insert(0, (s, ("bass", [Voicing(tune, chord).bass])))
+        else:
+            cells.append(duration_letters(first - s))
+    for k, (t, hit) in enumerate(points):
+        end = points[k + 1][0] if k + 1 < len(points) else e
+        cells.append(cell(hit[1], end - t))
 
 
 # ---- output ----------------------------------------------------------------

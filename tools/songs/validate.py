@@ -263,7 +263,9 @@ class Sound:
         return bool(self.mean) and self.mean[0].is_alone
 
 
-def cut_part(mean, assist):
+def cut_part(mean, assist, spilled=None):
+    """The tile sounds of a part; spilled[0] counts chord notes pushed into a later tile."""
+    spilled = spilled if spilled is not None else [0]
     result, j, carry = [], 0, f32(0.0)
     for m in mean:
         if result and m.beats == 0:
@@ -278,6 +280,8 @@ def cut_part(mean, assist):
             else:
                 s.assist.append(Cell("", carry, True))
                 used, carry = carry, f32(0.0)
+        if j > 0 and j < len(assist) and assist[j].beats == 0 and used < s.delay:
+            spilled[0] += 1
         while used < s.delay and j < len(assist):
             c = assist[j]
             before = used
@@ -416,7 +420,11 @@ def check_file(path, tile_beats_table, strict):
             warnings.append(f"{where}: group marks in the accompaniment have no effect")
         if bb is None:
             continue
-        sounds = cut_part(mean, assist)
+        spilled = [0]
+        sounds = cut_part(mean, assist, spilled)
+        if spilled[0]:
+            warnings.append(f"{where}: {spilled[0]} accompaniment chord(s) end a tile, so their other notes "
+                            "sound with the next tile (end the chord before the tile ends)")
         st = plan_tiles(sounds, f32(bb))
         line = (f"{where}: {len(notes)} notes, {len(assist)} accomp cells, {st['tiles']} tiles "
                 f"({st['long']} long, {st['pairs']} pairs, {st['gaps']} gaps), {st['rows']:g} rows")
