@@ -142,6 +142,7 @@ class Event:
         self.chord = None
         self.tie = False
         self.alone = False  # second of a pair
+        self.fill = False  # a rest whose tile sounds the accompaniment (keeps dotted rhythms on the grid)
 
     @property
     def rest(self):
@@ -547,6 +548,26 @@ def vary(tune, events, level):
     return out
 
 
+def split_dotted(tune, events):
+    """A note of one and a half rows before a half-row note would stretch to two rows and drag the
+    beat: it keeps one row, and its last half row becomes an accompaniment tile paired with the
+    short note, so the board keeps the rhythm."""
+    u = tune.tile
+    out = []
+    for i, ev in enumerate(events):
+        nxt = events[i + 1] if i + 1 < len(events) else None
+        if (not ev.rest and ev.dur == u * 3 / 2 and (ev.start + u) % u == 0 and ev.start % u == 0
+                and nxt is not None and not nxt.rest and nxt.dur == u / 2 and tune.chord_at(ev.start + u)):
+            head = copy_event(ev)
+            head.start, head.dur, head.tie = ev.start, u, False
+            tail = Event([], u / 2)
+            tail.start, tail.fill = ev.start + u, True
+            out += [head, tail]
+            continue
+        out.append(ev)
+    return out
+
+
 def mark_pairs(tune, events):
     """Two half-row notes that fill one row make a pair."""
     u = tune.tile
@@ -556,7 +577,7 @@ def mark_pairs(tune, events):
     while i < len(events):
         ev = events[i]
         if (ev.start % u == 0 and ev.dur < u and i + 1 < len(events)
-                and ev.dur + events[i + 1].dur == u and not ev.rest and not events[i + 1].rest):
+                and ev.dur + events[i + 1].dur == u and (not ev.rest or ev.fill) and not events[i + 1].rest):
             events[i + 1].alone = True
             i += 2
         else:
@@ -664,6 +685,11 @@ def cell_beats(text):
 
 def accompany_window(tune, ev, level, grid, u, cells):
     s, e = ev.start, ev.start + ev.dur
+    if ev.fill:
+        hit = strike(tune, s, level)
+        v = Voicing(tune, tune.chord_at(s))
+        cells.append(cell(hit[1] if hit else [v.tones[-1]], ev.dur))
+        return
     if ev.rest:
         cells.append(duration_letters(ev.dur))
         return
@@ -707,11 +733,11 @@ def melody_cells(events):
     i = 0
     while i < len(events):
         ev = events[i]
-        if ev.rest:
+        if ev.rest and not (ev.fill and i + 1 < len(events) and events[i + 1].alone):
             out.append(duration_letters(ev.dur))
             i += 1
             continue
-        piece = cell(sorted(ev.pitches, reverse=True), ev.dur)
+        piece = duration_letters(ev.dur) if ev.rest else cell(sorted(ev.pitches, reverse=True), ev.dur)
         if i + 1 < len(events) and events[i + 1].alone:
             nxt = events[i + 1]
             out.append("<" + piece)
@@ -742,6 +768,7 @@ def build(tune):
                     c.pitches = [p + shift for p in ev.pitches]
                     moved.append(c)
                 events = moved
+        events = split_dotted(tune, events)
         mark_pairs(tune, events)
         total = sum(ev.dur for ev in events)
         if total != tune.length:
@@ -760,9 +787,12 @@ def distortion(tune, events):
     i = 0
     while i < len(events):
         ev = events[i]
-        if ev.rest:
+        if i + 1 < len(events) and events[i + 1].alone:
+            rows += 1
+            i += 1
+        elif ev.rest:
             rows += ev.dur / u
-        elif i + 1 < len(events) and events[i + 1].alone:
+        elif False:
             rows += 1
             i += 1
         else:
