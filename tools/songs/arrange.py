@@ -520,7 +520,7 @@ def vary(tune, events, level):
                 x = fill(p, q, 1, chord, pcs)[0]
                 out += [note(p, half, ev.start), note(x, half, ev.start + half, True)]
                 continue
-            if ev.dur == 2 * u and not phrase_end(events, i, tune):
+            if ev.dur == 2 * u and not phrase_end(events, i, tune) and q != p:
                 eligible_count += 1
                 if eligible_count % 2 == 1:
                     x1, x2 = fill(p, q, 2, chord, pcs)
@@ -536,10 +536,11 @@ def vary(tune, events, level):
             continue
         lands_strong = ((ev.start + ev.dur - tune.bar_origin) % tune.bar) % (2 * u) == 0
         if ev.dur == u and not phrase_end(events, i, tune) and (lands_strong or tune.density >= 1):
-            x = fill(p, q, 1, chord, pcs)[0]
+            # a repeated note stays itself: the figure doubles it instead of leaving the tune
+            x = p if q == p else fill(p, q, 1, chord, pcs)[0]
             out += [note(p, half, ev.start), note(x, half, ev.start + half, True)]
             continue
-        if ev.dur == 2 * u and not phrase_end(events, i, tune):
+        if ev.dur == 2 * u and not phrase_end(events, i, tune) and q != p:
             x1, x2, x3 = fill(p, q, 3, chord, pcs)
             out += [note(p, half, ev.start), note(x1, half, ev.start + half, True),
                     note(x2, half, ev.start + u), note(x3, half, ev.start + u + half, True)]
