@@ -22,7 +22,7 @@ in quarter beats (tileBeats and every part's baseBeats), D density of part 3
 figures (0..1), O melody transposition in semitones, A lowest accompaniment
 window top (MIDI), X octave shift of part 3 (default 12).
 
-Usage: arrange.py [stem ...]   (default: every tune)
+Usage: arrange.py [--check] [stem ...]   (default: every tune; --check only compares)
 """
 
 import glob
@@ -802,26 +802,42 @@ def distortion(tune, events):
     return float(rows), float(tune.length / u)
 
 
-def write(stem):
+def write(stem, check=False):
+    """Arrange one tune; with check, only compare with the score file. Returns (warnings, up to date)."""
     tune = Tune(os.path.join(TUNES, stem + ".abc"))
     doc, notes = build(tune)
     text = json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
-    with open(os.path.join(OUT, stem + ".txt"), "w", encoding="utf-8") as f:
-        f.write(text)
+    path = os.path.join(OUT, stem + ".txt")
     warn = [f"part {k + 1}: {r:g} rows for {b:g} beat-rows" for k, (r, b) in enumerate(notes) if r != b]
-    return warn
+    if check:
+        try:
+            with open(path, encoding="utf-8") as f:
+                return warn, f.read() == text
+        except OSError:
+            return warn, False
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return warn, True
 
 
 def main(argv):
+    check = "--check" in argv
+    argv = [a for a in argv if a != "--check"]
     stems = argv or sorted(os.path.splitext(os.path.basename(p))[0] for p in glob.glob(os.path.join(TUNES, "*.abc")))
     failed = 0
     for stem in stems:
         try:
-            warn = write(stem)
-            print(f"{stem}: ok" + ("" if not warn else "  (" + "; ".join(warn) + ")"))
+            warn, current = write(stem, check)
+            if not current:
+                failed += 1
+                print(f"{stem}: score file differs from its tune; run arrange.py {stem}")
+            elif not check or warn:
+                print(f"{stem}: ok" + ("" if not warn else "  (" + "; ".join(warn) + ")"))
         except (TuneError, OSError, ValueError, StopIteration) as exc:
             failed += 1
             print(f"{stem}: FAILED: {exc}")
+    if check:
+        print(f"{len(stems)} tunes checked, {failed} out of date or failing")
     return 1 if failed else 0
 
 
