@@ -396,6 +396,13 @@ class Tune:
                             pcs.discard((tone + delta) % 12)
                             break
                     pcs.add(tone)
+            # no augmented second in the scale: the step below a raised note rises too (F# before G# in A minor)
+            for pc in sorted(pcs):
+                up = (pc + 3) % 12
+                if up in pcs and all((pc + k) % 12 not in pcs for k in (1, 2)) and (pc + 1) % 12 not in chord.tones \
+                        and pc not in chord.tones:
+                    pcs.discard(pc)
+                    pcs.add((pc + 1) % 12)
         return sorted(pcs)
 
 
