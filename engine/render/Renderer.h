@@ -9,6 +9,7 @@
 namespace engine {
 
 class Texture2D;
+struct ClipCommand;
 
 // A corner of a textured triangle, in design space; tex in [0, 1] with
 // (0, 0) the image's top-left.
@@ -38,6 +39,15 @@ public:
     // Triangles of one texture (null: untextured), already in design space.
     virtual void drawTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
+    // Draws `clip.content` only where `clip.stencil` lets it through, both
+    // already recorded in design space (see ClipCommand). The stencil itself
+    // never shows. A backend without a stencil buffer renders the content
+    // and the stencil into two transparent offscreen RGBA images over
+    // `clip.bounds()`, masks the content with maskByStencil (ClipMask.h) and
+    // draws the result; it may keep that image per `clip.owner` and reuse it
+    // while `clip.fingerprint()` stays the same. Content may hold further
+    // clips (nested clipping), which replay() hands back to this call.
+    virtual void drawClipped(const ClipCommand& clip) = 0;
 };
 
 // Draws nothing; counts what it was asked to draw.
@@ -52,15 +62,22 @@ public:
         ++drawCalls_;
         triangles_ += indexCount / 3;
     }
+    void drawClipped(const ClipCommand&) override
+    {
+        ++drawCalls_;
+        ++clips_;
+    }
 
     size_t frames() const { return frames_; }
     size_t drawCalls() const { return drawCalls_; }
     size_t triangles() const { return triangles_; }
+    size_t clips() const { return clips_; }
 
 private:
     size_t frames_ = 0;
     size_t drawCalls_ = 0;
     size_t triangles_ = 0;
+    size_t clips_ = 0;
 };
 
 } // namespace engine
