@@ -15,6 +15,9 @@ namespace engine {
 
 namespace {
 
+// Larger pictures than this are refused rather than allocated.
+constexpr int kMaxTextureSide = 8192;
+
 std::string& defaultFontFile()
 {
     static std::string file;
@@ -205,7 +208,7 @@ void Label::setString(const std::string& text)
 
 void Label::setFontName(const std::string& fontFile)
 {
-    if (fontFile == fontName_ && font_) {
+    if (fontFile == fontName_ && hasFont_) {
         return;
     }
     fontName_ = fontFile;
@@ -308,9 +311,9 @@ void Label::relayout()
     FontCache& cache = FontCache::getInstance();
     pixelSize_ = std::max(1, static_cast<int>(std::lround(fontSize_)));
     const std::string& fallback = defaultFontFile();
-    font_ = fontName_.empty() ? nullptr : cache.getFont(fontName_, pixelSize_);
+    TTF_Font* font = fontName_.empty() ? nullptr : cache.getFont(fontName_, pixelSize_);
     resolvedFont_ = fontName_;
-    if (!font_) {
+    if (!font) {
         if (!fontName_.empty()) {
             cache.reportOnce(fontName_, fallback.empty()
                                             ? formatString("Label: font \"%s\" not found and no default font set",
@@ -319,9 +322,9 @@ void Label::relayout()
                                                            fontName_.c_str(), fallback.c_str()));
         }
         if (!fallback.empty()) {
-            font_ = cache.getFont(fallback, pixelSize_);
+            font = cache.getFont(fallback, pixelSize_);
             resolvedFont_ = fallback;
-            if (!font_) {
+            if (!font) {
                 cache.reportOnce(fallback, formatString("Label: default font \"%s\" not found; text stays empty",
                                                         fallback.c_str()));
             }
@@ -335,16 +338,16 @@ void Label::relayout()
     lineHeight_ = 0.0f;
     textHeight_ = 0.0f;
     float widest = 0.0f;
-    if (font_) {
+    hasFont_ = font != nullptr;
+    if (font) {
         rightToLeft_ = text::containsArabic(text_);
-        prepareFont(font_, rightToLeft_, text::scriptTag(text_));
-        lineHeight_ = static_cast<float>(TTF_FontLineSkip(font_));
+        prepareFont(font, rightToLeft_, text::scriptTag(text_));
+        lineHeight_ = static_cast<float>(TTF_FontLineSkip(font));
         const float outline = 2.0f * static_cast<float>(outlineWidth_);
         float wrap = dimensions_.width > 0 ? dimensions_.width : maxLineWidth_;
         if (wrap > 0) {
             wrap = std::max(1.0f, wrap - outline);
         }
-        TTF_Font* font = font_;
         for (text::Line& line : text::breakLines(text_, wrap, [font](const std::string& run) {
                  return measureRun(font, run);
              })) {
@@ -363,7 +366,7 @@ void Label::relayout()
 
 Texture2D* Label::getTexture()
 {
-    if (!texture_ && font_ && !lines_.empty()) {
+    if (!texture_ && hasFont_ && !lines_.empty()) {
         rasterize();
     }
     return texture_.get();
@@ -395,11 +398,19 @@ void Label::rasterize()
     const int maxY = std::max(textTop + textH, textTop + textH + shadowDy + blur);
     const int width = maxX - minX;
     const int height = maxY - minY;
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (width > kMaxTextureSide || height > kMaxTextureSide) {
+        log("Label: text \"%.20s...\" is too large to draw (%d x %d)", text_.c_str(), width, height);
         return;
     }
 
-    prepareFont(font_, rightToLeft_, text::scriptTag(text_));
+    TTF_Font* font = FontCache::getInstance().getFont(resolvedFont_, pixelSize_);
+    if (!font) {
+        return;
+    }
+    prepareFont(font, rightToLeft_, text::scriptTag(text_));
     TTF_Font* outlineFont = outline > 0 ? FontCache::getInstance().getFont(resolvedFont_, pixelSize_, outline) : nullptr;
     if (outlineFont) {
         prepareFont(outlineFont, rightToLeft_, text::scriptTag(text_));
@@ -419,7 +430,7 @@ void Label::rasterize()
         }
         const int left = static_cast<int>(std::lround(x)) - minX;
         const int lineTop = static_cast<int>(std::lround(top + lineHeight_ * static_cast<float>(i))) + outline - minY;
-        fill.stamp(renderCoverage(font_, lines_[i]), left, lineTop);
+        fill.stamp(renderCoverage(font, lines_[i]), left, lineTop);
         if (outlineFont) {
             edge.stamp(renderCoverage(outlineFont, lines_[i]), left - outline, lineTop - outline);
         }

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;
-
 namespace engine {
 
 enum class TextHAlignment { Left, Center, Right };
@@ -77,7 +75,7 @@ public:
     const std::vector<std::string>& getLines() const { return lines_; }
     const std::vector<float>& getLineWidths() const { return lineWidths_; }
     // Whether a font could be opened (own or default).
-    bool hasFont() const { return font_ != nullptr; }
+    bool hasFont() const { return hasFont_; }
 
     // The rasterised text (glyphs, outline and shadow), made on first use
     // after a change and kept until the next one; null when nothing shows.
@@ -105,7 +103,9 @@ private:
     Size dimensions_;
     float maxLineWidth_ = 0.0f;
 
-    TTF_Font* font_ = nullptr;
+    // The font is fetched from the shared cache on use, never kept, so
+    // clearing the cache leaves no label holding a closed font.
+    bool hasFont_ = false;
     std::string resolvedFont_;
     int pixelSize_ = 0;
     bool rightToLeft_ = false;

@@ -60,7 +60,12 @@ uint8_t toByte(float channel) { return static_cast<uint8_t>(std::lround(std::cla
 ParticleConfig ParticleConfig::fromPlist(const PlistValue& root)
 {
     ParticleConfig c;
-    c.maxParticles = std::max(0, static_cast<int>(readNumber(root, "maxParticles", static_cast<float>(c.maxParticles))));
+    const float most = readNumber(root, "maxParticles", static_cast<float>(c.maxParticles));
+    if (!(most >= 0 && most <= static_cast<float>(kParticleLimit))) {
+        log("ParticleSystem: maxParticles %g is outside 0..%d; using %d", static_cast<double>(most), kParticleLimit,
+            most > 0 ? kParticleLimit : 0);
+    }
+    c.maxParticles = most > 0 ? static_cast<int>(std::min(most, static_cast<float>(kParticleLimit))) : 0;
     c.duration = readNumber(root, "duration", c.duration);
     c.emissionRate = readNumber(root, "emissionRate", c.emissionRate);
     c.life = std::max(0.0f, readNumber(root, "life", c.life));
@@ -125,21 +130,20 @@ bool ParticleSystem::init(const ParticleConfig& config)
         return false;
     }
     config_ = config;
-    config_.maxParticles = std::max(0, config_.maxParticles);
+    config_.maxParticles = std::clamp(config_.maxParticles, 0, ParticleConfig::kParticleLimit);
     if (!config_.spriteFrameName.empty()) {
         setSpriteFrame(config_.spriteFrameName);
     } else if (!config_.textureFileName.empty()) {
         setTexture(config_.textureFileName);
     }
-    particles_.reserve(static_cast<size_t>(config_.maxParticles));
+    particles_.reserve(static_cast<size_t>(std::min(config_.maxParticles, 1024)));
     active_ = true;
-    scheduleUpdate();
     return true;
 }
 
 void ParticleSystem::setTotalParticles(int maxParticles)
 {
-    config_.maxParticles = std::max(0, maxParticles);
+    config_.maxParticles = std::clamp(maxParticles, 0, ParticleConfig::kParticleLimit);
     if (particles_.size() > static_cast<size_t>(config_.maxParticles)) {
         particles_.resize(static_cast<size_t>(config_.maxParticles));
     }

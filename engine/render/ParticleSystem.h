@@ -17,6 +17,9 @@ class PlistValue;
 // What a particle file describes (PARTICLES.md lists the keys). Angles in
 // degrees, anticlockwise from the +x axis; colours 0..255; sizes in pixels.
 struct ParticleConfig {
+    // More than this is a broken file, not an effect.
+    static constexpr int kParticleLimit = 10000;
+
     int maxParticles = 100;
     float duration = -1.0f; // seconds of emission; -1 for ever
     float emissionRate = -1.0f; // per second; below 0: maxParticles / life
@@ -68,6 +71,7 @@ public:
 
     const ParticleConfig& getConfig() const { return config_; }
     // Keeps the particles alive; drops the ones above a smaller maximum.
+    // Clamped to 0..ParticleConfig::kParticleLimit.
     void setTotalParticles(int maxParticles);
     int getTotalParticles() const { return config_.maxParticles; }
     void setDuration(float seconds) { config_.duration = seconds; }

@@ -39,14 +39,23 @@ public:
     // Triangles of one texture (null: untextured), already in design space.
     virtual void drawTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
-    // Draws `clip.content` only where `clip.stencil` lets it through, both
-    // already recorded in design space (see ClipCommand). The stencil itself
-    // never shows. A backend without a stencil buffer renders the content
-    // and the stencil into two transparent offscreen RGBA images over
-    // `clip.bounds()`, masks the content with maskByStencil (ClipMask.h) and
-    // draws the result; it may keep that image per `clip.owner` and reuse it
-    // while `clip.fingerprint()` stays the same. Content may hold further
-    // clips (nested clipping), which replay() hands back to this call.
+    // Draws `clip.content` only where `clip.stencil` lets it through (a
+    // stencil pixel passes when stencilPasses(its alpha, threshold, inverted),
+    // ClipMask.h). Both lists are already in design space; the stencil
+    // itself never shows. A backend without a stencil buffer (SDL's software
+    // renderer) does it on the CPU:
+    //   1. area = clip.bounds() (empty: draw nothing) in window pixels;
+    //   2. replay clip.stencil into a transparent RGBA image over the area,
+    //      and clip.content into another (nested clips inside the content
+    //      come back to this call and composite into that image);
+    //   3. maskByStencil(content, stencil, ...) and draw the masked image over
+    //      the frame with normal alpha blending.
+    // The result may be kept per `clip.owner` and reused while
+    // `clip.fingerprint()` and the area stay the same: the fingerprint
+    // covers every vertex, colour, texture and texture version drawn, so an
+    // unchanged one means an unchanged picture. A stencil that is a single
+    // solid rectangle with an axis-aligned transform may use a clip
+    // rectangle instead.
     virtual void drawClipped(const ClipCommand& clip) = 0;
 };
 

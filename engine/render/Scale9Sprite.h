@@ -13,7 +13,8 @@ namespace engine {
 // A nine-patch: the frame's corners keep their size, its edges stretch
 // along one axis and its middle along both. The cap insets are the middle
 // rectangle (x, y, width, height) in frame pixels, measured from the
-// frame's top-left with y down as in the image; the borders are what lies
+// frame's top-left with y down as in the image (of a trimmed frame: its
+// stored rectangle, so nine-patch frames are best left untrimmed); the borders are what lies
 // around it. Zero-width columns or rows are left out, so empty insets draw
 // one stretched quad. A size smaller than the two borders shrinks the
 // borders in proportion. Once a frame has given the node its size, later

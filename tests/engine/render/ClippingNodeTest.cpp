@@ -95,6 +95,8 @@ TEST_F(ClippingNodeTest, FingerprintChangesOnlyWithThePicture)
     const uint64_t first = visitOnce(renderer).fingerprint();
     EXPECT_EQ(visitOnce(renderer).fingerprint(), first);
 
+    Texture2D* dot = picture->getTexture();
+    ASSERT_NE(dot, nullptr);
     struct Change {
         const char* what;
         std::function<void()> apply;
@@ -107,10 +109,7 @@ TEST_F(ClippingNodeTest, FingerprintChangesOnlyWithThePicture)
         {"stencil frame", [&] { stencil->setTexture("dot.png"); }, [&] { stencil->setTexture("disc.png"); }},
         {"threshold", [&] { clip->setAlphaThreshold(0.5f); }, [&] { clip->setAlphaThreshold(0.0f); }},
         {"inverted", [&] { clip->setInverted(true); }, [&] { clip->setInverted(false); }},
-        {"child pixels", [&] {
-             auto pixels = picture->getTexture()->getPixels();
-             picture->getTexture()->replacePixels(pixels);
-         }, [] {}},
+        {"child pixels", [dot] { dot->replacePixels(std::vector<uint8_t>(dot->getPixels())); }, [] {}},
     };
     uint64_t expected = first;
     for (const Change& change : changes) {

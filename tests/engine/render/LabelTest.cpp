@@ -1,6 +1,7 @@
 #include "engine/render/Label.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,17 @@ TEST_F(LabelTest, RasterisesTextOutlineAndShadowOnceUntilAChange)
     EXPECT_FLOAT_EQ(box.getMaxY(), 20.0f + content.height);
     EXPECT_FLOAT_EQ(box.getMinY(), 20.0f - 2.0f);
     EXPECT_EQ(recorder.list().vertices()[0].color.a, 128);
+}
+
+TEST_F(LabelTest, LabelsSurviveTheFontCacheBeingCleared)
+{
+    RefPtr<Label> label = make(kLatin, 30, "Settings");
+    const Size size = label->getContentSize();
+    FontCache::getInstance().clear();
+    EXPECT_EQ(FontCache::getInstance().size(), 0u);
+    ASSERT_NE(label->getTexture(), nullptr); // reopened on use
+    label->setString("Settings!");
+    EXPECT_GT(label->getContentSize().width, size.width);
 }
 
 TEST_F(LabelTest, VerticalAlignmentPlacesTextInsideTheArea)

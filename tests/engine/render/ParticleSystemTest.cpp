@@ -5,8 +5,11 @@
 #include "engine/core/Scene.h"
 #include "engine/render/RecordingRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -184,6 +187,26 @@ TEST_F(ParticleSystemTest, MissingFileOrTextureLogsAndDrawsNothing)
     RecordingRenderer recorder;
     untextured->draw(recorder, AffineTransform::identity());
     EXPECT_TRUE(recorder.list().empty());
+}
+
+TEST_F(ParticleSystemTest, BrokenOrOversizedFilesAreRefusedWithALogLine)
+{
+    testsupport::TempDirectory dir;
+    std::ofstream(dir.file("broken.plist")) << "<plist><dict><key>maxParticles</key>";
+    std::ofstream(dir.file("huge.plist"))
+        << "<plist><dict><key>maxParticles</key><integer>1000000000</integer>"
+           "<key>emissionRate</key><real>1e12</real><key>life</key><real>10</real></dict></plist>";
+
+    RefPtr<ParticleSystem> broken(ParticleSystem::create(dir.file("broken.plist")));
+    EXPECT_TRUE(driver.logs().contains("broken.plist"));
+    EXPECT_FALSE(broken->isActive());
+
+    RefPtr<ParticleSystem> huge(ParticleSystem::create(dir.file("huge.plist")));
+    EXPECT_TRUE(driver.logs().contains("maxParticles"));
+    EXPECT_EQ(huge->getTotalParticles(), ParticleConfig::kParticleLimit);
+    scene->addChild(huge.get());
+    driver.step(2);
+    EXPECT_EQ(huge->getParticleCount(), static_cast<size_t>(ParticleConfig::kParticleLimit));
 }
 
 TEST_F(ParticleSystemTest, SameSeedGivesTheSameParticles)
