@@ -41,8 +41,10 @@ public:
     size_t getChildrenCount() const { return children_.size(); }
 
     // Direct children only: names repeat at several depths in layouts.
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    // Virtual so that views holding their items in an inner container
+    // answer for those items.
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     // Follows "a/b/c" through direct children; null when a step is missing.
     Node* getChildByPath(const std::string& path) const;
     template <typename T>
