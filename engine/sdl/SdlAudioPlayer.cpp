@@ -186,6 +186,11 @@ AudioPlayer::EffectId SdlAudioPlayer::play(const std::string& file, bool loop, f
     return id;
 }
 
+size_t SdlAudioPlayer::decodedCount() const
+{
+    return static_cast<size_t>(std::count_if(chunks_.begin(), chunks_.end(), [](const auto& entry) { return entry.second != nullptr; }));
+}
+
 int SdlAudioPlayer::channelOf(EffectId id) const
 {
     if (id == kNothingPlayed) {

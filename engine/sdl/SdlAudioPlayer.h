@@ -42,7 +42,8 @@ public:
     // The mixer channel an id plays on, or -1 once it no longer plays.
     int channelOf(EffectId id) const;
     bool isPlaying(EffectId id) const { return channelOf(id) >= 0; }
-    size_t decodedCount() const { return chunks_.size(); }
+    // Files decoded so far (those that failed to decode not counted).
+    size_t decodedCount() const;
     // The device as opened.
     int deviceFrequency() const { return frequency_; }
     int deviceChannels() const { return outputChannels_; }
