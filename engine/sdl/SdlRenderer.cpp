@@ -87,7 +87,10 @@ void SdlRenderer::drawSolidRect(const AffineTransform& transform, const Rect& re
         {transform.apply(Vec2(rect.getMaxX(), rect.getMaxY())), color, {}},
     };
     static const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    // An opaque fill needs no blending, and SDL's software fill without it is a plain memory fill.
+    opaqueFill_ = color.a == 255;
     drawTriangles(nullptr, corners, 4, indices, 6, BlendMode::Alpha);
+    opaqueFill_ = false;
 }
 
 void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount,
@@ -118,13 +121,150 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
         }
         indices_[i] = indices[i];
     }
+    const SDL_BlendMode mode = sdlBlend(blend);
     if (sdlTexture) {
-        SDL_SetTextureBlendMode(sdlTexture, sdlBlend(blend));
+        SDL_SetTextureBlendMode(sdlTexture, mode);
     } else {
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+        SDL_SetRenderDrawBlendMode(renderer_, opaqueFill_ ? SDL_BLENDMODE_NONE : mode);
     }
-    SDL_RenderGeometry(renderer_, sdlTexture, vertices_.data(), static_cast<int>(vertexCount), indices_.data(),
-                       static_cast<int>(usable));
+    // Axis-aligned quads of one colour (nearly everything a 2D screen
+    // draws) go as rectangle copies and fills, which SDL's software
+    // renderer blits far faster than it rasterises triangles.
+    batch_.clear();
+    size_t t = 0;
+    while (t + 3 <= usable) {
+        if (t + 6 <= usable && drawAsRectangle(sdlTexture, &indices_[t])) {
+            t += 6;
+            continue;
+        }
+        batch_.insert(batch_.end(), indices_.begin() + static_cast<std::ptrdiff_t>(t),
+                      indices_.begin() + static_cast<std::ptrdiff_t>(t + 3));
+        t += 3;
+    }
+    flushTriangles(sdlTexture);
+}
+
+void SdlRenderer::flushTriangles(SDL_Texture* texture)
+{
+    if (batch_.empty()) {
+        return;
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), batch_.data(),
+                       static_cast<int>(batch_.size()));
+    batch_.clear();
+}
+
+bool SdlRenderer::drawAsRectangle(SDL_Texture* texture, const int* six)
+{
+    // Two triangles sharing a diagonal of an axis-aligned rectangle.
+    int corners[4];
+    int count = 0;
+    for (int i = 0; i < 6; ++i) {
+        bool seen = false;
+        for (int k = 0; k < count; ++k) {
+            seen = seen || corners[k] == six[i];
+        }
+        if (!seen) {
+            if (count == 4) {
+                return false;
+            }
+            corners[count++] = six[i];
+        }
+    }
+    if (count != 4) {
+        return false;
+    }
+    const SDL_Vertex& first = vertices_[static_cast<size_t>(corners[0])];
+    float minX = first.position.x, maxX = minX, minY = first.position.y, maxY = minY;
+    for (int k = 1; k < 4; ++k) {
+        const SDL_Vertex& v = vertices_[static_cast<size_t>(corners[k])];
+        if (v.color.r != first.color.r || v.color.g != first.color.g || v.color.b != first.color.b ||
+            v.color.a != first.color.a) {
+            return false;
+        }
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxY = std::max(maxY, v.position.y);
+    }
+    constexpr float kEpsilon = 0.01f;
+    if (maxX - minX < kEpsilon || maxY - minY < kEpsilon) {
+        return false;
+    }
+    // Each corner once; u follows x alone and v follows y alone.
+    const SDL_Vertex* at[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    for (int k = 0; k < 4; ++k) {
+        const SDL_Vertex& v = vertices_[static_cast<size_t>(corners[k])];
+        const bool left = std::fabs(v.position.x - minX) < kEpsilon;
+        const bool top = std::fabs(v.position.y - minY) < kEpsilon;
+        if ((!left && std::fabs(v.position.x - maxX) >= kEpsilon) ||
+            (!top && std::fabs(v.position.y - maxY) >= kEpsilon) || at[left ? 0 : 1][top ? 0 : 1]) {
+            return false;
+        }
+        at[left ? 0 : 1][top ? 0 : 1] = &v;
+    }
+    // The shared edge must be a diagonal, or the triangles overlap.
+    int shared[2];
+    int sharedCount = 0;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 3; j < 6; ++j) {
+            if (six[i] == six[j] && sharedCount < 2) {
+                shared[sharedCount++] = six[i];
+            }
+        }
+    }
+    if (sharedCount != 2) {
+        return false;
+    }
+    const SDL_Vertex& s0 = vertices_[static_cast<size_t>(shared[0])];
+    const SDL_Vertex& s1 = vertices_[static_cast<size_t>(shared[1])];
+    if (std::fabs(s0.position.x - s1.position.x) < kEpsilon || std::fabs(s0.position.y - s1.position.y) < kEpsilon) {
+        return false;
+    }
+    const SDL_FRect target{minX, minY, maxX - minX, maxY - minY};
+    const SDL_Color c = first.color;
+    if (!texture) {
+        flushTriangles(texture); // what came before stays below
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &target);
+        return true;
+    }
+    const SDL_FPoint tl = at[0][0]->tex_coord, tr = at[1][0]->tex_coord;
+    const SDL_FPoint bl = at[0][1]->tex_coord, br = at[1][1]->tex_coord;
+    if (std::fabs(tl.x - bl.x) > 1e-4f || std::fabs(tr.x - br.x) > 1e-4f || std::fabs(tl.y - tr.y) > 1e-4f ||
+        std::fabs(bl.y - br.y) > 1e-4f) {
+        return false; // rotated or sheared within the texture
+    }
+    int textureWidth = 0, textureHeight = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    const float u0 = std::min(tl.x, tr.x) * static_cast<float>(textureWidth);
+    const float u1 = std::max(tl.x, tr.x) * static_cast<float>(textureWidth);
+    const float v0 = std::min(tl.y, bl.y) * static_cast<float>(textureHeight);
+    const float v1 = std::max(tl.y, bl.y) * static_cast<float>(textureHeight);
+    const SDL_Rect source{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                          static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+    // Only whole texels copy exactly; anything else keeps the triangles.
+    if (source.w <= 0 || source.h <= 0 || std::fabs(u0 - static_cast<float>(source.x)) > 0.01f ||
+        std::fabs(v0 - static_cast<float>(source.y)) > 0.01f ||
+        std::fabs(u1 - u0 - static_cast<float>(source.w)) > 0.01f ||
+        std::fabs(v1 - v0 - static_cast<float>(source.h)) > 0.01f) {
+        return false;
+    }
+    int flip = SDL_FLIP_NONE;
+    if (tl.x > tr.x) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (tl.y > bl.y) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    flushTriangles(texture); // what came before stays below
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_RenderCopyExF(renderer_, texture, &source, &target, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    // Triangles carry their colour in the vertices; leave the texture unmodulated for them.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
 }
 
 void SdlRenderer::drawClipped(const ClipCommand& clip)

@@ -57,12 +57,17 @@ private:
     {
         return {originX_ + design.x * scale_, originY_ + (designHeight_ - design.y) * scale_};
     }
+    // Draws six indices as one rectangle copy or fill when they form an
+    // axis-aligned quad of one colour; false leaves them to the triangles.
+    bool drawAsRectangle(SDL_Texture* texture, const int* six);
+    void flushTriangles(SDL_Texture* texture);
     bool buildClip(const ClipCommand& clip, const SDL_Rect& area, CachedClip& into);
     void dropClip(CachedClip& clip);
 
     SDL_Renderer* renderer_;
     uint64_t serial_;
     bool cachesClips_ = true;
+    bool opaqueFill_ = false;
     float scale_ = 1.0f;
     float originX_ = 0.0f;
     float originY_ = 0.0f;
@@ -70,6 +75,7 @@ private:
     float designHeight_ = 0.0f;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> batch_;
     std::map<uint64_t, CachedClip> clipCache_;
     uint64_t clipBuilds_ = 0;
     // Clipping target and the renderer drawing into it; made on first use.

@@ -42,14 +42,21 @@ struct SdlTextureSlot : Texture2D::BackendData {
 
 SDL_Texture* upload(const Texture2D& texture, SDL_Renderer* renderer)
 {
-    SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+    // ARGB8888 is the format SDL's software blitters have fast paths for
+    // (window surfaces are XRGB8888); other formats take a generic blitter.
+    SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                           texture.getPixelsWide(), texture.getPixelsHigh());
     if (!made) {
         log("SdlRenderer: cannot make a %d x %d texture for \"%s\": %s", texture.getPixelsWide(),
             texture.getPixelsHigh(), texture.getPath().c_str(), SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(made, nullptr, texture.getPixels().data(), texture.getPixelsWide() * 4);
+    const int w = texture.getPixelsWide();
+    const int h = texture.getPixelsHigh();
+    std::vector<uint8_t> converted(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.getPixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                      converted.data(), w * 4);
+    SDL_UpdateTexture(made, nullptr, converted.data(), w * 4);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
     return made;
 }

@@ -64,6 +64,11 @@ bool SdlView::init(const SdlViewOptions& options)
         return false;
     }
     videoStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0) {
+        // Nothing is shown, so copying each frame to a GL texture is wasted work.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
 
     const SurfaceAttributes attributes = askSurfaceAttributes();
     applySurfaceAttributes(attributes);

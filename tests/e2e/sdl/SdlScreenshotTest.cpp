@@ -196,7 +196,7 @@ TEST_F(SdlScreenshotTest, ClippedImageIsReusedUntilSomethingInsideChanges)
     EXPECT_EQ(sdlRenderer->cachedClipCount(), 0u) << "a clip that no longer draws keeps no image";
 }
 
-TEST_F(SdlScreenshotTest, OpacityAndAlphaThresholdReachThePixels)
+TEST_F(SdlScreenshotTest, OpacityFlipsTurnsAndAlphaThresholdReachThePixels)
 {
     openWindow(360, 640);
     engine::Scene* scene = engine::Scene::create();
@@ -224,8 +224,33 @@ TEST_F(SdlScreenshotTest, OpacityAndAlphaThresholdReachThePixels)
     engine::Sprite* content = engine::Sprite::createWithTexture(solidTexture(100, 100, {0, 0, 255, 255}));
     clip->addChild(content);
     scene->addChild(clip);
+    // Left half red, right half blue; flipped, then turned a quarter.
+    std::vector<uint8_t> halves(100 * 50 * 4, 255);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            uint8_t* p = &halves[static_cast<size_t>(y * 100 + x) * 4];
+            p[0] = x < 50 ? 255 : 0;
+            p[1] = 0;
+            p[2] = x < 50 ? 0 : 255;
+        }
+    }
+    engine::Texture2D* halvesTexture = engine::Texture2D::createFromPixels(100, 50, std::move(halves));
+    engine::Sprite* flipped = engine::Sprite::createWithTexture(halvesTexture);
+    flipped->setFlippedX(true);
+    flipped->setPosition(engine::Vec2(100, 600));
+    scene->addChild(flipped);
+    engine::Sprite* turned = engine::Sprite::createWithTexture(halvesTexture);
+    turned->setRotation(90.0f); // clockwise: the left (red) half ends on top
+    turned->setPosition(engine::Vec2(400, 800));
+    scene->addChild(turned);
     engine::Director::getInstance().runWithScene(scene);
     drawAndCapture();
+
+    EXPECT_TRUE(near(pixelAt(75, 600), {0, 0, 255, 255})) << "flipped: blue on the left " << pixelAt(75, 600);
+    EXPECT_TRUE(near(pixelAt(125, 600), {255, 0, 0, 255})) << pixelAt(125, 600);
+    EXPECT_TRUE(near(pixelAt(400, 825), {255, 0, 0, 255})) << "turned: red on top " << pixelAt(400, 825);
+    EXPECT_TRUE(near(pixelAt(400, 775), {0, 0, 255, 255})) << pixelAt(400, 775);
+    EXPECT_TRUE(near(pixelAt(440, 800), {0, 0, 0, 255})) << "turned: narrow now " << pixelAt(440, 800);
 
     const Rgba grey = pixelAt(100, 100);
     EXPECT_NEAR(grey.r, 128, 6) << grey;
