@@ -174,6 +174,9 @@ AudioPlayer::EffectId SdlAudioPlayer::play(const std::string& file, bool loop, f
     const auto left = static_cast<Uint8>(std::lround(255.0f * (safePan > 0.0f ? 1.0f - safePan : 1.0f)));
     const auto right = static_cast<Uint8>(std::lround(255.0f * (safePan < 0.0f ? 1.0f + safePan : 1.0f)));
     Mix_SetPanning(channel, left, right);
+    if (startHook_) {
+        startHook_(file, channel);
+    }
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         log("SdlAudioPlayer: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
         return kNothingPlayed;

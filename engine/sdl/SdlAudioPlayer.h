@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -44,6 +45,12 @@ public:
     bool isPlaying(EffectId id) const { return channelOf(id) >= 0; }
     // Files decoded so far (those that failed to decode not counted).
     size_t decodedCount() const;
+    // Called with the file and the (idle) channel just before a sound starts
+    // there, so a measuring tool can put a mixer effect on the channel
+    // that sees the sound's first samples. Empty: nothing is called.
+    using StartHook = std::function<void(const std::string& file, int channel)>;
+    void setStartHook(StartHook hook) { startHook_ = std::move(hook); }
+
     // The device as opened.
     int deviceFrequency() const { return frequency_; }
     int deviceChannels() const { return outputChannels_; }
@@ -80,6 +87,7 @@ private:
     std::map<std::pair<std::string, int>, Resampled> pitched_;
     std::set<std::string> reported_;
     std::vector<ChannelUse> channels_;
+    StartHook startHook_;
     EffectId nextId_ = 1;
     uint64_t startCounter_ = 0;
 };
