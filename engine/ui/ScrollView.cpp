@@ -13,7 +13,10 @@ namespace {
 const char* const kStepKey = "scrollViewStep";
 } // namespace
 
-ScrollView* ScrollView::create() { return createRef<ScrollView>(); }
+ScrollView* ScrollView::create()
+{
+    return createRef<ScrollView>();
+}
 
 bool ScrollView::init()
 {
@@ -29,13 +32,31 @@ bool ScrollView::init()
     return true;
 }
 
+void ScrollView::onEnter()
+{
+    Layout::onEnter();
+    // A clean-up stops every timer; a view put back on screen scrolls again.
+    if (!isScheduled(kStepKey)) {
+        schedule([this](float dt) { step(dt); }, kStepKey);
+    }
+}
+
 // --- children live in the container ---
 
-void ScrollView::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0); }
+void ScrollView::addChild(Node* child)
+{
+    addChild(child, child ? child->getLocalZOrder() : 0);
+}
 
-void ScrollView::addChild(Node* child, int localZOrder) { container_->addChild(child, localZOrder); }
+void ScrollView::addChild(Node* child, int localZOrder)
+{
+    container_->addChild(child, localZOrder);
+}
 
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { container_->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child, int localZOrder, int tag)
+{
+    container_->addChild(child, localZOrder, tag);
+}
 
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name)
 {
@@ -50,13 +71,25 @@ void ScrollView::removeChild(Node* child, bool cleanup)
     container_->removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { container_->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup)
+{
+    container_->removeAllChildrenWithCleanup(cleanup);
+}
 
-Node* ScrollView::getChildByTag(int tag) const { return container_->getChildByTag(tag); }
+Node* ScrollView::getChildByTag(int tag) const
+{
+    return container_->getChildByTag(tag);
+}
 
-Node* ScrollView::getChildByName(const std::string& name) const { return container_->getChildByName(name); }
+Node* ScrollView::getChildByName(const std::string& name) const
+{
+    return container_->getChildByName(name);
+}
 
-const std::vector<Node*>& ScrollView::getContentChildren() const { return container_->getChildren(); }
+const std::vector<Node*>& ScrollView::getContentChildren() const
+{
+    return container_->getChildren();
+}
 
 // --- sizes and offsets ---
 
@@ -66,7 +99,10 @@ void ScrollView::setInnerContainerSize(const Size& size)
     container_->setContentSize(Size(std::max(size.width, view.width), std::max(size.height, view.height)));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return container_->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const
+{
+    return container_->getContentSize();
+}
 
 void ScrollView::onSizeChanged()
 {
@@ -78,7 +114,10 @@ void ScrollView::onSizeChanged()
     }
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_->getPosition(); }
+Vec2 ScrollView::getContentOffset() const
+{
+    return container_->getPosition();
+}
 
 void ScrollView::moveContainer(const Vec2& offset)
 {
@@ -135,9 +174,15 @@ Vec2 ScrollView::clampToRange(const Vec2& offset) const
     return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
 }
 
-void ScrollView::jumpToTop() { setContentOffset(Vec2(getContentOffset().x, minContainerOffset().y)); }
+void ScrollView::jumpToTop()
+{
+    setContentOffset(Vec2(getContentOffset().x, minContainerOffset().y));
+}
 
-void ScrollView::jumpToBottom() { setContentOffset(Vec2(getContentOffset().x, maxContainerOffset().y)); }
+void ScrollView::jumpToBottom()
+{
+    setContentOffset(Vec2(getContentOffset().x, maxContainerOffset().y));
+}
 
 void ScrollView::setScrollBarPositionFromCorner(const Vec2& offset)
 {
@@ -159,18 +204,25 @@ bool ScrollView::canTrack(Touch* touch) const
 bool ScrollView::onTouchBegan(Touch* touch)
 {
     if (trackedTouch_) {
-        return false; // already seen through a widget inside, or a second finger
+        // Seen first through a widget inside: take it over, so the drag goes
+        // on even if that widget leaves the view.
+        if (touch == trackedTouch_.get() && !ownsTouch_) {
+            ownsTouch_ = true;
+            return true;
+        }
+        return false; // a second finger
     }
     if (!Layout::onTouchBegan(touch)) {
         return false;
     }
     beginTracking(touch);
+    ownsTouch_ = true;
     return true;
 }
 
 void ScrollView::onTouchMoved(Touch* touch)
 {
-    if (touch == trackedTouch_.get()) {
+    if (touch == trackedTouch_.get() && ownsTouch_) {
         trackMove(touch);
     }
     Layout::onTouchMoved(touch);
@@ -179,7 +231,7 @@ void ScrollView::onTouchMoved(Touch* touch)
 void ScrollView::onTouchEnded(Touch* touch)
 {
     Layout::onTouchEnded(touch);
-    if (touch == trackedTouch_.get()) {
+    if (touch == trackedTouch_.get() && ownsTouch_) {
         endTracking(touch);
     }
 }
@@ -187,22 +239,28 @@ void ScrollView::onTouchEnded(Touch* touch)
 void ScrollView::onTouchCancelled(Touch* touch)
 {
     Layout::onTouchCancelled(touch);
-    if (touch == trackedTouch_.get()) {
+    if (touch == trackedTouch_.get() && ownsTouch_) {
         endTracking(touch);
     }
 }
 
-void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
+bool ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
+    bool takesPart = false;
     switch (type) {
     case TouchEventType::BEGAN:
         if (canTrack(touch)) {
             beginTracking(touch);
+            ownsTouch_ = false;
         }
+        takesPart = touch == trackedTouch_.get();
         break;
     case TouchEventType::MOVED:
         if (touch == trackedTouch_.get()) {
-            trackMove(touch);
+            takesPart = true;
+            if (!ownsTouch_) {
+                trackMove(touch);
+            }
             if (touch->getLocation().distance(touchStart_) > kChildFocusCancelDistance && sender != this) {
                 sender->cancelTouchFocus();
             }
@@ -211,11 +269,15 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
     case TouchEventType::ENDED:
     case TouchEventType::CANCELED:
         if (touch == trackedTouch_.get()) {
-            endTracking(touch);
+            takesPart = true;
+            if (!ownsTouch_) {
+                endTracking(touch);
+            }
         }
         break;
     }
-    Layout::interceptTouchEvent(type, sender, touch);
+    // Views further up see the touch too.
+    return Layout::interceptTouchEvent(type, sender, touch) || takesPart;
 }
 
 void ScrollView::beginTracking(Touch* touch)
@@ -227,6 +289,7 @@ void ScrollView::beginTracking(Touch* touch)
     touchStart_ = touch->getLocation();
     touchMoved_ = false;
     touchTravel_ = 0.0f;
+    sinceLastMove_ = 0.0f;
     scrollDistance_ = Vec2();
     onDragBegan(touch);
 }
@@ -245,6 +308,7 @@ void ScrollView::trackMove(Touch* touch)
     }
     if (delta != Vec2()) {
         touchMoved_ = true;
+        sinceLastMove_ = 0.0f;
         Vec2 target = getContentOffset() + delta;
         if (!bounce_) {
             target = clampToRange(target);
@@ -259,10 +323,14 @@ void ScrollView::endTracking(Touch* touch)
 {
     RefPtr<Touch> keep(touch);
     trackedTouch_.reset();
+    ownsTouch_ = false;
     const bool moved = touchMoved_;
     touchMoved_ = false;
     if (moved) {
         if (inertia_) {
+            if (sinceLastMove_ > kInertiaHoldLimit) {
+                scrollDistance_ = Vec2(); // the finger stopped before it let go
+            }
             decelerating_ = true;
         } else {
             // No inertia: the rest comes at once.
@@ -282,6 +350,9 @@ void ScrollView::endTracking(Touch* touch)
 
 void ScrollView::step(float dt)
 {
+    if (trackedTouch_) {
+        sinceLastMove_ += dt;
+    }
     if (decelerating_) {
         stepDeceleration(dt);
     } else if (animating_) {
@@ -373,32 +444,40 @@ void ScrollView::drawScrollBars(Renderer& renderer, const AffineTransform& trans
 {
     const Size& view = getContentSize();
     const Size& content = container_->getContentSize();
-    const Color4B color(scrollBarColor_, static_cast<uint8_t>(scrollBarOpacity_ * getDisplayedOpacity() / 255));
+    const Color4B color(scrollBarColor_,
+                        static_cast<uint8_t>(scrollBarOpacity_ * getDisplayedOpacity() / 255));
     const Vec2 offset = getContentOffset();
-    if ((direction_ == Direction::VERTICAL || direction_ == Direction::BOTH) && content.height > view.height) {
+    if ((direction_ == Direction::VERTICAL || direction_ == Direction::BOTH) &&
+        content.height > view.height) {
         const float track = view.height - 2.0f * verticalBarCorner_.y;
         const float length = std::max(scrollBarWidth_, track * view.height / content.height);
         // 0 at the top of the content, 1 at its bottom.
-        const float progress = std::clamp((offset.y - minContainerOffset().y) / (content.height - view.height), 0.0f, 1.0f);
+        const float progress =
+            std::clamp((offset.y - minContainerOffset().y) / (content.height - view.height), 0.0f, 1.0f);
         const float top = view.height - verticalBarCorner_.y - (track - length) * progress;
         renderer.drawSolidRect(transform,
                                Rect(view.width - verticalBarCorner_.x - scrollBarWidth_ / 2.0f, top - length,
                                     scrollBarWidth_, length),
                                color);
     }
-    if ((direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH) && content.width > view.width) {
+    if ((direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH) &&
+        content.width > view.width) {
         const float track = view.width - 2.0f * horizontalBarCorner_.x;
         const float length = std::max(scrollBarWidth_, track * view.width / content.width);
         const float progress = std::clamp(-offset.x / (content.width - view.width), 0.0f, 1.0f);
         const float left = horizontalBarCorner_.x + (track - length) * progress;
         renderer.drawSolidRect(
-            transform, Rect(left, horizontalBarCorner_.y - scrollBarWidth_ / 2.0f, length, scrollBarWidth_), color);
+            transform, Rect(left, horizontalBarCorner_.y - scrollBarWidth_ / 2.0f, length, scrollBarWidth_),
+            color);
     }
 }
 
 // --- copies ---
 
-Widget* ScrollView::createCloneInstance() const { return ScrollView::create(); }
+Widget* ScrollView::createCloneInstance() const
+{
+    return ScrollView::create();
+}
 
 void ScrollView::copySpecialProperties(const Widget* source)
 {

@@ -9,7 +9,10 @@
 
 namespace engine {
 
-Widget* Widget::create() { return createRef<Widget>(); }
+Widget* Widget::create()
+{
+    return createRef<Widget>();
+}
 
 bool Widget::init()
 {
@@ -176,7 +179,11 @@ bool Widget::onTouchBegan(Touch* touch)
     touchMovePosition_ = location;
     focusCancelled_ = false;
     setHighlighted(true);
-    propagateTouchEvent(TouchEventType::BEGAN, touch);
+    const bool viewTakesPart = propagateTouchEvent(TouchEventType::BEGAN, touch);
+    // The scroll view swallows in our place; its own listener must see the touch.
+    if (touchListener_) {
+        touchListener_->setSwallowTouches(swallowTouches_ && !viewTakesPart);
+    }
     reportTouchEvent(TouchEventType::BEGAN);
     return true;
 }
@@ -195,7 +202,8 @@ void Widget::onTouchEnded(Touch* touch)
 {
     touchEndPosition_ = touch->getLocation();
     propagateTouchEvent(TouchEventType::ENDED, touch);
-    bool inside = !focusCancelled_ && hitTest(touchEndPosition_) && isClippingParentContainsPoint(touchEndPosition_);
+    bool inside =
+        !focusCancelled_ && hitTest(touchEndPosition_) && isClippingParentContainsPoint(touchEndPosition_);
     inside = inside && enabled_ && touchEnabled_;
     setHighlighted(false);
     focusCancelled_ = false;
@@ -219,30 +227,30 @@ void Widget::reportTouchEvent(TouchEventType type)
     }
 }
 
-void Widget::propagateTouchEvent(TouchEventType type, Touch* touch)
+bool Widget::propagateTouchEvent(TouchEventType type, Touch* touch)
 {
     if (!propagateTouchEvents_) {
-        return;
+        return false;
     }
-    for (Node* p = getParent(); p; p = p->getParent()) {
-        if (auto* widget = dynamic_cast<Widget*>(p)) {
-            widget->interceptTouchEvent(type, this, touch);
-            return;
-        }
-    }
+    return passTouchEventUp(type, this, touch);
 }
 
-void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
+bool Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch)
 {
     if (!propagateTouchEvents_) {
-        return;
+        return false;
     }
+    return passTouchEventUp(type, sender, touch);
+}
+
+bool Widget::passTouchEventUp(TouchEventType type, Widget* sender, Touch* touch)
+{
     for (Node* p = getParent(); p; p = p->getParent()) {
         if (auto* widget = dynamic_cast<Widget*>(p)) {
-            widget->interceptTouchEvent(type, sender, touch);
-            return;
+            return widget->interceptTouchEvent(type, sender, touch);
         }
     }
+    return false;
 }
 
 // --- size ---
@@ -291,7 +299,9 @@ void Widget::visit(Renderer& renderer, const AffineTransform& parentTransform)
     }
 }
 
-void Widget::visitRenderers(Renderer&, const AffineTransform&) {}
+void Widget::visitRenderers(Renderer&, const AffineTransform&)
+{
+}
 
 void Widget::syncRendererColor(Node* renderer) const
 {
@@ -316,9 +326,14 @@ Widget* Widget::clone() const
     return copy;
 }
 
-Widget* Widget::createCloneInstance() const { return Widget::create(); }
+Widget* Widget::createCloneInstance() const
+{
+    return Widget::create();
+}
 
-void Widget::copySpecialProperties(const Widget*) {}
+void Widget::copySpecialProperties(const Widget*)
+{
+}
 
 void Widget::copyClonedChildren(const Widget* source)
 {

@@ -16,9 +16,11 @@ class Touch;
 // ENDED when released inside or CANCELED when released outside. A widget
 // that is disabled, hidden or under a hidden ancestor gets nothing.
 //
-// With propagation on (the default) the touch is also shown to the nearest
-// scroll view above it, so a drag that starts on a row's button still
-// scrolls the list; once the list scrolls, the button's press is cancelled.
+// With propagation on (the default) the touch is also shown to the scroll
+// views above it, so a drag that starts on a row's button still scrolls
+// the list; once the list scrolls, the button's press is cancelled. While a
+// scroll view takes part in a touch, it swallows it in the widget's place,
+// so the drag goes on even when the row leaves the view.
 class Widget : public Node {
 public:
     enum class TouchEventType { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
@@ -80,8 +82,9 @@ public:
 
     void onEnter() override;
 
-    // For scroll views: a touch seen by a widget inside them.
-    virtual void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
+    // For scroll views: a touch seen by a widget inside them. True when a
+    // view at or above this one takes part in the touch.
+    virtual bool interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
 
 protected:
     // Hooks of the touch phases; return false from began to leave the touch.
@@ -90,8 +93,10 @@ protected:
     virtual void onTouchEnded(Touch* touch);
     virtual void onTouchCancelled(Touch* touch);
     void reportTouchEvent(TouchEventType type);
-    // Shows the touch to the nearest widget above that intercepts.
-    void propagateTouchEvent(TouchEventType type, Touch* touch);
+    // Shows the touch to the widgets above; true when a scroll view takes part.
+    bool propagateTouchEvent(TouchEventType type, Touch* touch);
+    // Hands the touch on to the nearest widget above.
+    bool passTouchEventUp(TouchEventType type, Widget* sender, Touch* touch);
 
     // The look for the state (normal, pressed, disabled).
     virtual void onPressStateChangedToNormal() {}

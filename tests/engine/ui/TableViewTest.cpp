@@ -1,6 +1,6 @@
+#include "engine/ui/TableView.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "engine/ui/TableView.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,10 @@ struct Rows : TableViewDataSource, TableViewDelegate {
         return cell;
     }
     void tableCellWillRecycle(TableView*, TableViewCell*) override { ++recycled; }
-    void tableCellTouched(TableView*, TableViewCell* cell) override { touchedCells.push_back(cell->getIdx()); }
+    void tableCellTouched(TableView*, TableViewCell* cell) override
+    {
+        touchedCells.push_back(cell->getIdx());
+    }
 };
 
 struct TableViewTest : ::testing::Test {
@@ -192,6 +195,39 @@ TEST_F(TableViewTest, NoDecelerationStoppedForATapOrWhenANewTouchCutsTheInertiaS
     EXPECT_EQ(stops, 0);
 }
 
+TEST_F(TableViewTest, AFingerHeldStillBeforeLiftingLeavesNoInertia)
+{
+    build(10);
+    driver.press(Vec2(300, 200));
+    driver.step();
+    driver.move(Vec2(300, 400));
+    driver.step();
+    const float atRelease = table->getContentOffset().y;
+    driver.step(10); // held still for 1/6 s
+    driver.release(Vec2(300, 400));
+    settle();
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, atRelease);
+    EXPECT_EQ(stops, 1) << "the drag still ends with one call";
+
+    // Lifting while moving flings on.
+    driver.drag(Vec2(300, 200), Vec2(300, 400), 2);
+    const float flung = table->getContentOffset().y;
+    settle();
+    EXPECT_GT(table->getContentOffset().y, flung + 100.0f);
+}
+
+TEST_F(TableViewTest, ATableRemovedWithCleanupScrollsAgainWhenPutBack)
+{
+    build(10);
+    RefPtr<TableView> keep(table);
+    table->removeFromParent();
+    scene->addChild(table);
+    driver.drag(Vec2(300, 200), Vec2(300, 400), 2);
+    EXPECT_TRUE(table->isDecelerating());
+    settle();
+    EXPECT_EQ(stops, 1);
+}
+
 TEST_F(TableViewTest, DragCallbacksFollowTheSignOfEachMove)
 {
     build(10);
@@ -253,6 +289,33 @@ TEST_F(TableViewTest, SwallowingWidgetsScrollTheTableThroughPropagationOnly)
         }
         stops = 0;
     }
+}
+
+TEST_F(TableViewTest, ADragFromARowButtonGoesOnAfterTheRowIsRecycled)
+{
+    build(10);
+    Widget* behind = Widget::create();
+    behind->setContentSize(Size(720, 1280));
+    behind->setAnchorPoint(Vec2());
+    behind->setTouchEnabled(true);
+    int behindTouches = 0;
+    behind->addTouchEventListener([&](Ref*, Widget::TouchEventType) { ++behindTouches; });
+    scene->addChild(behind, -1);
+
+    const float start = table->getContentOffset().y;
+    driver.press(Vec2(100, 800)); // row 0's swallowing picture
+    driver.step();
+    for (int i = 1; i <= 15; ++i) {
+        driver.move(Vec2(100, 800 + 30.0f * i));
+        driver.step();
+    }
+    EXPECT_EQ(table->cellAtIndex(0), nullptr) << "row 0 left the view";
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, start + 450.0f) << "every move reached the table";
+    driver.release(Vec2(100, 1250));
+    driver.step();
+    EXPECT_FALSE(table->isDragging());
+    EXPECT_EQ(behindTouches, 0) << "the table swallows in the picture's place";
+    EXPECT_EQ(rows.pictureEvents.front(), Widget::TouchEventType::BEGAN);
 }
 
 TEST_F(TableViewTest, ATapOnACellReportsTheCell)
