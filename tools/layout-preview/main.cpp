@@ -48,7 +48,7 @@ int render(const std::string& layout, const std::string& output, const std::stri
         paths.push_back(path);
     }
     files.setSearchPaths(paths);
-    if (files.fullPathForFilename(layoutPath.string()).empty()) {
+    if (!std::filesystem::is_regular_file(layoutPath, ignored)) {
         std::fprintf(stderr, "layout-preview: no layout file %s\n", layout.c_str());
         return 1;
     }
