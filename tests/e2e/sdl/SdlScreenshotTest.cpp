@@ -196,7 +196,7 @@ TEST_F(SdlScreenshotTest, ClippedImageIsReusedUntilSomethingInsideChanges)
     EXPECT_EQ(sdlRenderer->cachedClipCount(), 0u) << "a clip that no longer draws keeps no image";
 }
 
-TEST_F(SdlScreenshotTest, OpacityFlipsTurnsAndAlphaThresholdReachThePixels)
+TEST_F(SdlScreenshotTest, OpacityBlendFlipsTurnsAndAlphaThresholdReachThePixels)
 {
     openWindow(360, 640);
     engine::Scene* scene = engine::Scene::create();
@@ -243,9 +243,17 @@ TEST_F(SdlScreenshotTest, OpacityFlipsTurnsAndAlphaThresholdReachThePixels)
     turned->setRotation(90.0f); // clockwise: the left (red) half ends on top
     turned->setPosition(engine::Vec2(400, 800));
     scene->addChild(turned);
+    // Additive: dark grey added onto a grey layer brightens it.
+    scene->addChild(engine::LayerColor::create(engine::Color4B(40, 40, 40, 255), 100, 100));
+    engine::Sprite* glow = engine::Sprite::createWithTexture(solidTexture(60, 60, {100, 100, 100, 255}));
+    glow->setBlendMode(engine::BlendMode::Additive);
+    glow->setPosition(engine::Vec2(50, 50));
+    scene->addChild(glow);
     engine::Director::getInstance().runWithScene(scene);
     drawAndCapture();
 
+    EXPECT_TRUE(near(pixelAt(50, 50), {140, 140, 140, 255})) << "additive " << pixelAt(50, 50);
+    EXPECT_TRUE(near(pixelAt(90, 90), {40, 40, 40, 255})) << pixelAt(90, 90);
     EXPECT_TRUE(near(pixelAt(75, 600), {0, 0, 255, 255})) << "flipped: blue on the left " << pixelAt(75, 600);
     EXPECT_TRUE(near(pixelAt(125, 600), {255, 0, 0, 255})) << pixelAt(125, 600);
     EXPECT_TRUE(near(pixelAt(400, 825), {255, 0, 0, 255})) << "turned: red on top " << pixelAt(400, 825);
