@@ -162,7 +162,9 @@ void SdlView::updateFrameSize()
     int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    input().setWindowGeometry(outputWidth, outputHeight, windowWidth, windowHeight);
+    if (input_) {
+        input_->setWindowGeometry(outputWidth, outputHeight, windowWidth, windowHeight);
+    }
     const Size frame(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
     if (frame.width > 0 && frame.height > 0 && (frame.width != getFrameSize().width || frame.height != getFrameSize().height)) {
         setFrameSize(frame);
