@@ -11,11 +11,14 @@
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlFrameLoop.h"
 #include "engine/sdl/SdlView.h"
+#include "network/Facebook.h"
+#include "plugins/social/DesktopSocialNetwork.h"
 #include "state/ServerSettings.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -37,9 +40,12 @@ int main(int argc, char** argv)
         ServerSettings::setPromotionServerUrl(options->promotionServerUrl);
     }
     if (!options->scoreServerUrl.empty()) {
-        engine::log("Arpenwell: score server %s (the game's score-server client is not built yet)",
-                    options->scoreServerUrl.c_str());
+        ServerSettings::setScoreServerUrl(options->scoreServerUrl);
     }
+    // The social network of this computer: an account file in the writable
+    // path, profile pictures from the score server's static folder.
+    sdkbox::PluginFacebook::setSocialNetwork(std::make_shared<sdkbox::DesktopSocialNetwork>());
+    Facebook::setPictureBaseUrl(ServerSettings::getScoreServerUrl() + "social/");
 
     int status = 0;
     {
