@@ -48,7 +48,7 @@ COIN_SONGS = {
     "jasmine_flower", "korobeiniki", "we_wish_you_a_merry_christmas",
     "can_can", "fur_elise", "canon_in_d", "swan_lake", "blue_danube", "eine_kleine_nachtmusik",
     "habanera", "clair_de_lune", "gymnopedie_1", "hallelujah", "the_entertainer", "symphony_5",
-    "hall_of_the_mountain_king", "hungarian_dance_5", "nocturne_op9_no2", "william_tell",
+    "hall_of_the_mountain_king", "symphony_40", "nocturne_op9_no2", "william_tell",
     "turkish_march", "flight_of_the_bumblebee", "toccata_and_fugue", "moonlight_sonata", "radetzky_march",
     "ride_of_the_valkyries",
 }
