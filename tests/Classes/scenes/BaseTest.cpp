@@ -86,6 +86,7 @@ TEST_F(BaseTest, DialogsStillOpenAreReleasedWithTheScene)
     };
     bool gone = false;
     auto* dialog = engine::createRef<Watched>();
+    ASSERT_NE(dialog, nullptr);
     dialog->gone = &gone;
     dialog->log_ = &layer->log;
     layer->initDialogLayer(dialog);
