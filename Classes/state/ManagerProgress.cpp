@@ -1,6 +1,8 @@
 // Stored progress and the player economy.
 #include "state/ManagerState.h"
 
+#include "network/Network.h"
+
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -67,6 +69,7 @@ int Manager::getCoinNumber() { return store().getInt("_c_n_", 200); }
 void Manager::setCoinNumber(int coins)
 {
     state().myPlayerInfo.coin = coins;
+    Network::getInstance()->uploadMyInfo(nullptr, 2);
     store().setInt("_c_n_", coins);
 }
 
@@ -77,6 +80,7 @@ int Manager::getPlayerLevel() { return store().getInt("_p_l_", 1); }
 void Manager::setPlayerLevel(int level)
 {
     state().myPlayerInfo.level = level;
+    Network::getInstance()->uploadMyInfo(nullptr, 2);
     store().setInt("_p_l_", level);
 }
 
