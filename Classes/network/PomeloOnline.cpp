@@ -65,7 +65,18 @@ void PomeloOnline::connectGame(StateCallback callback, bool retry)
         return;
     }
     if (status_ == CONNECTING) {
-        return; // the caller's own time-out covers an attempt that never ends
+        // The attempt under way (often the client's own reconnection) answers
+        // this caller too; one that never ends is covered by the caller's time-out.
+        if (callback) {
+            StateCallback earlier = std::move(connectCallback_);
+            connectCallback_ = [earlier = std::move(earlier), callback = std::move(callback)](InternetState state) {
+                if (earlier) {
+                    earlier(state);
+                }
+                callback(state);
+            };
+        }
+        return;
     }
     stop([this, callback = std::move(callback), retry] { connect(host_, port_, callback, retry); });
 }

@@ -50,7 +50,7 @@ public:
 
     // Brings the connection up to the stored address: 2 connected, 1 the
     // client refused the attempt (or gave it up for good), 0 no network.
-    // While connecting already, nothing is called.
+    // While connecting already, the callback waits for that attempt.
     void connectGame(StateCallback callback, bool retry);
     void connect(std::string host, int port, StateCallback callback, bool retry);
     // Disconnects and calls back once disconnected; a later stop replaces

@@ -18,9 +18,10 @@ TEST_F(BattleFakeTest, StatusFollowsTheConnectionFrameByFrame)
     driver.step();
     EXPECT_EQ(online_->getStatus(), PomeloOnline::CONNECTING);
 
-    // Connecting: another connectGame neither answers nor is kept.
-    int second = 0;
-    online_->connectGame([&](State) { ++second; }, false);
+    // Connecting: another connectGame is answered by the attempt under way.
+    std::vector<State> second;
+    online_->connectGame([&](State state) { second.push_back(state); }, false);
+    EXPECT_TRUE(second.empty());
 
     ASSERT_TRUE(server_.accept());
     ASSERT_TRUE(server_.handshake());
@@ -32,7 +33,7 @@ TEST_F(BattleFakeTest, StatusFollowsTheConnectionFrameByFrame)
     EXPECT_TRUE(driver.logs().contains("PomeloOnlineconnectsuccess"));
     driver.step(3);
     EXPECT_EQ(reports.size(), 1u) << "the connect callback runs once";
-    EXPECT_EQ(second, 0);
+    EXPECT_EQ(second, std::vector<State>{State::SUCCESS});
 
     // Connected: connectGame answers at once.
     online_->connectGame([&](State state) { reports.push_back(state); }, false);
