@@ -13,6 +13,11 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DARPENWELL_BUILD_BENCH=OFF -DARPENWELL_WERROR=OFF >/dev/null
-cmake --build "$dir" --target pomelo_tests --parallel "$(nproc)" >/dev/null
+mkdir -p "$dir"
+if ! cmake --build "$dir" --target pomelo_tests --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
+  tail -n 60 "$dir/build.log"
+  echo "tsan: the ThreadSanitizer build failed (log: $dir/build.log)"
+  exit 1
+fi
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$dir/tests/pomelo_tests" --gtest_brief=1
