@@ -96,6 +96,8 @@ void PomeloOnline::connect(std::string host, int port, StateCallback callback, b
         }
         return;
     }
+    // The client is connecting from now on; a stop in this same frame must end it.
+    status_ = CONNECTING;
     connectCallback_ = [callback = std::move(callback)](InternetState state) {
         if (state == InternetState::SUCCESS) {
             engine::log("PomeloOnlineconnectsuccess");

@@ -180,6 +180,18 @@ TEST_F(BattleFakeTest, AStopIsNoLoss)
     EXPECT_EQ(lost, 0);
 }
 
+TEST_F(BattleFakeTest, AStopInTheFrameOfTheConnectEndsTheAttempt)
+{
+    std::vector<State> reports;
+    online_->connectGame([&](State state) { reports.push_back(state); }, false);
+    bool stopped = false;
+    online_->stop([&] { stopped = true; });
+    EXPECT_FALSE(stopped) << "the attempt under way is ended first";
+    ASSERT_TRUE(stepUntil([&] { return stopped; }));
+    EXPECT_EQ(online_->client().getState(), PomeloOnline::DISCONNECTED);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(BattleFakeTest, RequestBodiesAndRoutes)
 {
     connectUp();
