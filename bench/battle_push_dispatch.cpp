@@ -161,7 +161,8 @@ void SustainedPushMemory(benchmark::State& state)
             return;
         }
         size_t received = 0;
-        connection.online->scoreChangeListener([&](std::vector<BattlePoint> points) { received += points.size(); });
+        connection.online->scoreChangeListener(
+            [&](std::vector<BattlePoint> points) { received += points.size(); });
         std::atomic<bool> running{true};
         std::thread pusher([&] {
             auto next = Clock::now();

@@ -186,23 +186,29 @@ public:
     void stopSendMessage();
 
     // One slot each; a remove clears the slot only while `owner` still holds it.
-    void addNetworkDisconnectionListener(std::function<void(QzInternetState)> listener, const void* owner = nullptr);
+    void addNetworkDisconnectionListener(std::function<void(QzInternetState)> listener,
+                                         const void* owner = nullptr);
     void removeNetworkDisconnectionListener(const void* owner = nullptr);
-    void addPlayerLeaveGameRoomListener(std::function<void(PlayerInfo)> listener, const void* owner = nullptr);
+    void addPlayerLeaveGameRoomListener(std::function<void(PlayerInfo)> listener,
+                                        const void* owner = nullptr);
     void removePlayerLeaveGameRoomListener(const void* owner = nullptr);
-    void addPlayerEnterGameRoomListener(std::function<void(PlayerInfo)> listener, const void* owner = nullptr);
+    void addPlayerEnterGameRoomListener(std::function<void(PlayerInfo)> listener,
+                                        const void* owner = nullptr);
     void removePlayerEnterGameRoomListener(const void* owner = nullptr);
     void addGameReadyStartListener(std::function<void(float)> listener, const void* owner = nullptr);
     void removeGameReadyStartListener(const void* owner = nullptr);
     void addGameStartListener(std::function<void()> listener, const void* owner = nullptr);
     void removeGameStartListener(const void* owner = nullptr);
-    void addScoreChangeListener(std::function<void(std::vector<BattlePoint>)> listener, const void* owner = nullptr);
+    void addScoreChangeListener(std::function<void(std::vector<BattlePoint>)> listener,
+                                const void* owner = nullptr);
     void removeScoreChangeListener(const void* owner = nullptr);
     void addGameFailListener(std::function<void()> listener, const void* owner = nullptr);
     void removeGameFailListener(const void* owner = nullptr);
-    void addGameEndListener(std::function<void(std::vector<BattlePoint>)> listener, const void* owner = nullptr);
+    void addGameEndListener(std::function<void(std::vector<BattlePoint>)> listener,
+                            const void* owner = nullptr);
     void removeGameEndListener(const void* owner = nullptr);
-    void addReceiveMessageListener(std::function<void(int, std::string)> listener, const void* owner = nullptr);
+    void addReceiveMessageListener(std::function<void(int, std::string)> listener,
+                                   const void* owner = nullptr);
     void removeReceiveMessageListener(const void* owner = nullptr);
     void addPlayerSeatChangeListener(std::function<void(GameRoom)> listener, const void* owner = nullptr);
     void removePlayerSeatChangeListener(const void* owner = nullptr);

@@ -11,7 +11,10 @@
 
 namespace {
 
-PomeloOnline* battle() { return PomeloOnline::getInstance(); }
+PomeloOnline* battle()
+{
+    return PomeloOnline::getInstance();
+}
 
 } // namespace
 
@@ -43,7 +46,10 @@ void Network::handOverBattleAddress()
     }
 }
 
-bool Network::isLogin() { return battle()->getIsConnectGameServer(); }
+bool Network::isLogin()
+{
+    return battle()->getIsConnectGameServer();
+}
 
 void Network::logout(bool clearHostPort, std::function<void()> callback)
 {
@@ -478,7 +484,8 @@ void Network::stopSendMessage()
 // (replacing the one before); a remove empties the slot, and the adapter,
 // which stays registered, then does nothing.
 
-void Network::addNetworkDisconnectionListener(std::function<void(QzInternetState)> listener, const void* owner)
+void Network::addNetworkDisconnectionListener(std::function<void(QzInternetState)> listener,
+                                              const void* owner)
 {
     disconnectionListener_.set(owner, std::move(listener));
     std::weak_ptr<bool> alive = alive_;
@@ -490,7 +497,10 @@ void Network::addNetworkDisconnectionListener(std::function<void(QzInternetState
     });
 }
 
-void Network::removeNetworkDisconnectionListener(const void* owner) { disconnectionListener_.clear(owner); }
+void Network::removeNetworkDisconnectionListener(const void* owner)
+{
+    disconnectionListener_.clear(owner);
+}
 
 void Network::addPlayerLeaveGameRoomListener(std::function<void(PlayerInfo)> listener, const void* owner)
 {
@@ -503,7 +513,10 @@ void Network::addPlayerLeaveGameRoomListener(std::function<void(PlayerInfo)> lis
     });
 }
 
-void Network::removePlayerLeaveGameRoomListener(const void* owner) { playerLeaveListener_.clear(owner); }
+void Network::removePlayerLeaveGameRoomListener(const void* owner)
+{
+    playerLeaveListener_.clear(owner);
+}
 
 void Network::addPlayerEnterGameRoomListener(std::function<void(PlayerInfo)> listener, const void* owner)
 {
@@ -516,7 +529,10 @@ void Network::addPlayerEnterGameRoomListener(std::function<void(PlayerInfo)> lis
     });
 }
 
-void Network::removePlayerEnterGameRoomListener(const void* owner) { playerEnterListener_.clear(owner); }
+void Network::removePlayerEnterGameRoomListener(const void* owner)
+{
+    playerEnterListener_.clear(owner);
+}
 
 void Network::addGameReadyStartListener(std::function<void(float)> listener, const void* owner)
 {
@@ -529,7 +545,10 @@ void Network::addGameReadyStartListener(std::function<void(float)> listener, con
     });
 }
 
-void Network::removeGameReadyStartListener(const void* owner) { gameReadyStartListener_.clear(owner); }
+void Network::removeGameReadyStartListener(const void* owner)
+{
+    gameReadyStartListener_.clear(owner);
+}
 
 void Network::addGameStartListener(std::function<void()> listener, const void* owner)
 {
@@ -542,9 +561,13 @@ void Network::addGameStartListener(std::function<void()> listener, const void* o
     });
 }
 
-void Network::removeGameStartListener(const void* owner) { gameStartListener_.clear(owner); }
+void Network::removeGameStartListener(const void* owner)
+{
+    gameStartListener_.clear(owner);
+}
 
-void Network::addScoreChangeListener(std::function<void(std::vector<BattlePoint>)> listener, const void* owner)
+void Network::addScoreChangeListener(std::function<void(std::vector<BattlePoint>)> listener,
+                                     const void* owner)
 {
     scoreChangeListener_.set(owner, std::move(listener));
     std::weak_ptr<bool> alive = alive_;
@@ -555,7 +578,10 @@ void Network::addScoreChangeListener(std::function<void(std::vector<BattlePoint>
     });
 }
 
-void Network::removeScoreChangeListener(const void* owner) { scoreChangeListener_.clear(owner); }
+void Network::removeScoreChangeListener(const void* owner)
+{
+    scoreChangeListener_.clear(owner);
+}
 
 void Network::addGameFailListener(std::function<void()> listener, const void* owner)
 {
@@ -568,7 +594,10 @@ void Network::addGameFailListener(std::function<void()> listener, const void* ow
     });
 }
 
-void Network::removeGameFailListener(const void* owner) { gameFailListener_.clear(owner); }
+void Network::removeGameFailListener(const void* owner)
+{
+    gameFailListener_.clear(owner);
+}
 
 void Network::addGameEndListener(std::function<void(std::vector<BattlePoint>)> listener, const void* owner)
 {
@@ -581,7 +610,10 @@ void Network::addGameEndListener(std::function<void(std::vector<BattlePoint>)> l
     });
 }
 
-void Network::removeGameEndListener(const void* owner) { gameEndListener_.clear(owner); }
+void Network::removeGameEndListener(const void* owner)
+{
+    gameEndListener_.clear(owner);
+}
 
 void Network::addReceiveMessageListener(std::function<void(int, std::string)> listener, const void* owner)
 {
@@ -594,7 +626,10 @@ void Network::addReceiveMessageListener(std::function<void(int, std::string)> li
     });
 }
 
-void Network::removeReceiveMessageListener(const void* owner) { receiveMessageListener_.clear(owner); }
+void Network::removeReceiveMessageListener(const void* owner)
+{
+    receiveMessageListener_.clear(owner);
+}
 
 void Network::addPlayerSeatChangeListener(std::function<void(GameRoom)> listener, const void* owner)
 {
@@ -607,4 +642,7 @@ void Network::addPlayerSeatChangeListener(std::function<void(GameRoom)> listener
     });
 }
 
-void Network::removePlayerSeatChangeListener(const void* owner) { seatChangeListener_.clear(owner); }
+void Network::removePlayerSeatChangeListener(const void* owner)
+{
+    seatChangeListener_.clear(owner);
+}

@@ -38,16 +38,23 @@ int PomeloClient::connect(const char* host, int port, const char* handshakeOpts)
     return static_cast<int>(client_->connect(host ? host : "", port, handshakeOpts ? handshakeOpts : ""));
 }
 
-int PomeloClient::disconnect() { return static_cast<int>(client_->disconnect()); }
+int PomeloClient::disconnect()
+{
+    return static_cast<int>(client_->disconnect());
+}
 
-int PomeloClient::getState() const { return static_cast<int>(client_->state()); }
+int PomeloClient::getState() const
+{
+    return static_cast<int>(client_->state());
+}
 
 uint32_t PomeloClient::requestWithTimeout(const char* route, const char* msg, int timeoutSeconds,
                                           RequestCallback callback)
 {
     std::shared_ptr<Queues> queues = queues_;
-    const uint32_t id = client_->request(route ? route : "", msg ? msg : "", std::chrono::seconds(timeoutSeconds),
-                                         [queues](const pomelo::Response& response) { requestCb(queues, response); });
+    const uint32_t id =
+        client_->request(route ? route : "", msg ? msg : "", std::chrono::seconds(timeoutSeconds),
+                         [queues](const pomelo::Response& response) { requestCb(queues, response); });
     // The answer can only be handed out by a later update() on this thread,
     // so keeping the callback after the send is in time.
     pendingRequests_[id] = std::move(callback);

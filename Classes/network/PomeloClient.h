@@ -51,7 +51,8 @@ public:
     // Sends and keeps the callback for this very request, so that each
     // answer reaches the request it answers. Every request is answered
     // exactly once, failures included. Returns the request's id.
-    uint32_t requestWithTimeout(const char* route, const char* msg, int timeoutSeconds, RequestCallback callback);
+    uint32_t requestWithTimeout(const char* route, const char* msg, int timeoutSeconds,
+                                RequestCallback callback);
     // Replaces the callback of a push name. Returns 0.
     int registerEventCb(const char* name, MessageCallback callback);
 
@@ -79,6 +80,6 @@ private:
     std::shared_ptr<Queues> queues_; // shared with the network thread's callbacks
     std::unique_ptr<pomelo::Client> client_;
     int handlerId_ = 0;
-    std::map<std::string, MessageCallback> routeMap_;      // push name -> callback
+    std::map<std::string, MessageCallback> routeMap_;     // push name -> callback
     std::map<uint32_t, RequestCallback> pendingRequests_; // request id -> callback
 };

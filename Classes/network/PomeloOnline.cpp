@@ -28,14 +28,18 @@ PomeloOnline* PomeloOnline::getInstance()
     return slot.get();
 }
 
-void PomeloOnline::destroyInstance() { instanceSlot().reset(); }
+void PomeloOnline::destroyInstance()
+{
+    instanceSlot().reset();
+}
 
 bool PomeloOnline::init(const pomelo::ClientConfig& config)
 {
     client_ = PomeloClient::createClient(config);
     const int state = client_->getState();
     status_ = state <= 0 ? NO_STATE : state;
-    engine::Director::getInstance().getScheduler().scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+    engine::Director::getInstance().getScheduler().scheduleUpdate(this, 0, false,
+                                                                  [this](float dt) { update(dt); });
     return true;
 }
 
@@ -52,7 +56,10 @@ void PomeloOnline::setHostPort(std::string host, int port)
     port_ = port;
 }
 
-void PomeloOnline::disconnectListener(std::function<void()> callback) { lostCallback_ = std::move(callback); }
+void PomeloOnline::disconnectListener(std::function<void()> callback)
+{
+    lostCallback_ = std::move(callback);
+}
 
 // --- connecting ---
 
@@ -69,7 +76,8 @@ void PomeloOnline::connectGame(StateCallback callback, bool retry)
         // this caller too; one that never ends is covered by the caller's time-out.
         if (callback) {
             StateCallback earlier = std::move(connectCallback_);
-            connectCallback_ = [earlier = std::move(earlier), callback = std::move(callback)](InternetState state) {
+            connectCallback_ = [earlier = std::move(earlier),
+                                callback = std::move(callback)](InternetState state) {
                 if (earlier) {
                     earlier(state);
                 }

@@ -95,7 +95,8 @@ public:
 
 private:
     // Sends with the 100 s time-out; the handler gets the answer or a failure.
-    void send(const char* route, const std::string& body, std::function<void(InternetState, const std::string&)> handler);
+    void send(const char* route, const std::string& body,
+              std::function<void(InternetState, const std::string&)> handler);
     // The checks before a game-handler route: 0 without network, then 3 without connection.
     bool readyForGameRoute(InternetState& refusal) const;
     void watchConnection(const std::vector<pomelo::EventType>& events);

@@ -20,9 +20,18 @@ constexpr const char* kSendTextRoute = "piano.pianoHandler.sendTextMessage";
 
 // Compact, keys in ascending order (the library's objects are ordered maps);
 // text that is not UTF-8 is replaced, never thrown.
-std::string compact(const nlohmann::json& body) { return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
-std::string playerIdBody() { return compact({{"player_id", Manager::getMyPlayerInfo().id}}); }
-std::string emptyBody() { return compact(nlohmann::json::object()); }
+std::string compact(const nlohmann::json& body)
+{
+    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+std::string playerIdBody()
+{
+    return compact({{"player_id", Manager::getMyPlayerInfo().id}});
+}
+std::string emptyBody()
+{
+    return compact(nlohmann::json::object());
+}
 
 void call(const PomeloOnline::StateCallback& callback, PomeloOnline::InternetState state)
 {
@@ -50,8 +59,9 @@ void PomeloOnline::send(const char* route, const std::string& body,
                                         handler(InternetState::FAILED, text);
                                         return;
                                     }
-                                    handler(JsonParser::pomeloOnlineParseIsSuccess(text) ? InternetState::SUCCESS
-                                                                                         : InternetState::REFUSED,
+                                    handler(JsonParser::pomeloOnlineParseIsSuccess(text)
+                                                ? InternetState::SUCCESS
+                                                : InternetState::REFUSED,
                                             text);
                                 });
 }
@@ -81,12 +91,13 @@ void PomeloOnline::enterGameServer(StateCallback callback, bool)
         call(callback, InternetState::NO_NETWORK);
         return;
     }
-    send(kEnterRoute, playerIdBody(), [this, callback = std::move(callback)](InternetState state, const std::string&) {
-        if (state == InternetState::SUCCESS) {
-            entered_ = true;
-        }
-        call(callback, state);
-    });
+    send(kEnterRoute, playerIdBody(),
+         [this, callback = std::move(callback)](InternetState state, const std::string&) {
+             if (state == InternetState::SUCCESS) {
+                 entered_ = true;
+             }
+             call(callback, state);
+         });
 }
 
 void PomeloOnline::reconnect(RoomCallback callback)
@@ -95,17 +106,17 @@ void PomeloOnline::reconnect(RoomCallback callback)
         call(callback, InternetState::NO_NETWORK);
         return;
     }
-    send(kReconnectRoute, playerIdBody(), [this, callback = std::move(callback)](InternetState state,
-                                                                                  const std::string& text) {
-        if (state != InternetState::SUCCESS) {
-            call(callback, state);
-            return;
-        }
-        // The server binds the connection to the player as the enter route
-        // does, so the player counts as entered again (leaving then asks the server).
-        entered_ = status_ == CONNECTED;
-        call(callback, state, JsonParser::pomeloOnlineParseEnterGameRoom(text));
-    });
+    send(kReconnectRoute, playerIdBody(),
+         [this, callback = std::move(callback)](InternetState state, const std::string& text) {
+             if (state != InternetState::SUCCESS) {
+                 call(callback, state);
+                 return;
+             }
+             // The server binds the connection to the player as the enter route
+             // does, so the player counts as entered again (leaving then asks the server).
+             entered_ = status_ == CONNECTED;
+             call(callback, state, JsonParser::pomeloOnlineParseEnterGameRoom(text));
+         });
 }
 
 void PomeloOnline::enterGameRoom(RoomCallback callback)
@@ -115,13 +126,14 @@ void PomeloOnline::enterGameRoom(RoomCallback callback)
         call(callback, refusal);
         return;
     }
-    send(kDispatchRoomRoute, emptyBody(), [callback = std::move(callback)](InternetState state, const std::string& text) {
-        if (state != InternetState::SUCCESS) {
-            call(callback, state);
-            return;
-        }
-        call(callback, state, JsonParser::pomeloOnlineParseEnterGameRoom(text));
-    });
+    send(kDispatchRoomRoute, emptyBody(),
+         [callback = std::move(callback)](InternetState state, const std::string& text) {
+             if (state != InternetState::SUCCESS) {
+                 call(callback, state);
+                 return;
+             }
+             call(callback, state, JsonParser::pomeloOnlineParseEnterGameRoom(text));
+         });
 }
 
 void PomeloOnline::leaveGameRoom(StateCallback callback)
@@ -131,8 +143,9 @@ void PomeloOnline::leaveGameRoom(StateCallback callback)
         call(callback, refusal);
         return;
     }
-    send(kLeaveRoomRoute, emptyBody(),
-         [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
+    send(
+        kLeaveRoomRoute, emptyBody(),
+        [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
 }
 
 void PomeloOnline::startGame(StateCallback callback)
@@ -142,8 +155,9 @@ void PomeloOnline::startGame(StateCallback callback)
         call(callback, refusal);
         return;
     }
-    send(kStartGameRoute, emptyBody(),
-         [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
+    send(
+        kStartGameRoute, emptyBody(),
+        [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
 }
 
 void PomeloOnline::uploadScore(int point, bool isOver, StateCallback callback)
@@ -154,8 +168,9 @@ void PomeloOnline::uploadScore(int point, bool isOver, StateCallback callback)
         return;
     }
     // "is_over" is a number, not a boolean.
-    send(kUploadPointRoute, compact({{"is_over", isOver ? 1 : 0}, {"point", point}}),
-         [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
+    send(
+        kUploadPointRoute, compact({{"is_over", isOver ? 1 : 0}, {"point", point}}),
+        [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
 }
 
 void PomeloOnline::sendMessage(std::string text, StateCallback callback)
@@ -165,8 +180,9 @@ void PomeloOnline::sendMessage(std::string text, StateCallback callback)
         call(callback, refusal);
         return;
     }
-    send(kSendTextRoute, compact({{"content", text}}),
-         [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
+    send(
+        kSendTextRoute, compact({{"content", text}}),
+        [callback = std::move(callback)](InternetState state, const std::string&) { call(callback, state); });
 }
 
 // --- pushes ---

@@ -81,8 +81,9 @@ private:
     {
         std::string buffer;
         char chunk[1024];
-        while (buffer.size() < 4 || buffer.size() < 4 + ((size_t(uint8_t(buffer[1])) << 16) |
-                                                         (size_t(uint8_t(buffer[2])) << 8) | uint8_t(buffer[3]))) {
+        while (buffer.size() < 4 ||
+               buffer.size() < 4 + ((size_t(uint8_t(buffer[1])) << 16) | (size_t(uint8_t(buffer[2])) << 8) |
+                                    uint8_t(buffer[3]))) {
             pollfd entry{client_, POLLIN, 0};
             if (::poll(&entry, 1, 3000) <= 0) {
                 return false;

@@ -115,9 +115,12 @@ TEST_F(NetworkBattleTest, OnlyTheNewestScoresAnswerCounts)
 {
     login();
     std::vector<bool> results;
-    network().uploadScore(10, false, [&](bool ok) { results.push_back(ok); }, 2);
-    network().uploadScore(20, true, [&](bool ok) { results.push_back(ok); }, 2);
-    network().uploadScore(20, true, [&](bool ok) { results.push_back(ok); }, 2); // the pending one answers
+    network().uploadScore(
+        10, false, [&](bool ok) { results.push_back(ok); }, 2);
+    network().uploadScore(
+        20, true, [&](bool ok) { results.push_back(ok); }, 2);
+    network().uploadScore(
+        20, true, [&](bool ok) { results.push_back(ok); }, 2); // the pending one answers
     const pomelo::Message ten = nextRequest();
     const pomelo::Message twenty = nextRequest();
     EXPECT_EQ(ten.body, R"({"is_over":0,"point":10})");
@@ -139,8 +142,10 @@ TEST_F(NetworkBattleTest, ChatWhileBusyIsDroppedAndALostAnswerEndsTheMessage)
 {
     login();
     std::vector<std::string> results;
-    network().sendMessage("one", [&](bool ok) { results.push_back(ok ? "one ok" : "one failed"); }, 2);
-    network().sendMessage("two", [&](bool ok) { results.push_back(ok ? "two ok" : "two failed"); }, 2);
+    network().sendMessage(
+        "one", [&](bool ok) { results.push_back(ok ? "one ok" : "one failed"); }, 2);
+    network().sendMessage(
+        "two", [&](bool ok) { results.push_back(ok ? "two ok" : "two failed"); }, 2);
     const pomelo::Message one = nextRequest();
     EXPECT_EQ(one.body, R"({"content":"one"})");
     EXPECT_TRUE(serverHearsNothing()) << "the second message is not sent";
@@ -159,7 +164,8 @@ TEST_F(NetworkBattleTest, ChatWhileBusyIsDroppedAndALostAnswerEndsTheMessage)
     answer(enter.id, kSuccess);
     ASSERT_TRUE(stepUntil([&] { return connected.has_value(); }));
     EXPECT_TRUE(*connected);
-    network().sendMessage("three", [&](bool ok) { results.push_back(ok ? "three ok" : "three failed"); }, 2);
+    network().sendMessage(
+        "three", [&](bool ok) { results.push_back(ok ? "three ok" : "three failed"); }, 2);
     answer(nextRequest().id, kSuccess);
     ASSERT_TRUE(stepUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(results.back(), "three ok");
@@ -171,7 +177,8 @@ TEST_F(NetworkBattleTest, LostConnectionListenerSaysWhetherTheDeviceIsOnline)
     const int screen = 0;
     const int other = 0;
     std::vector<QzInternetState> reports;
-    network().addNetworkDisconnectionListener([&](QzInternetState state) { reports.push_back(state); }, &screen);
+    network().addNetworkDisconnectionListener([&](QzInternetState state) { reports.push_back(state); },
+                                              &screen);
     network().removeNetworkDisconnectionListener(&other); // not its registration: kept
 
     server_.closeClient();
@@ -201,7 +208,8 @@ TEST_F(NetworkBattleTest, PushListenersCanBeSilencedAndAddedAgain)
 {
     login();
     std::vector<int> seen;
-    network().addScoreChangeListener([&](std::vector<BattlePoint> points) { seen.push_back(points.at(0).point); });
+    network().addScoreChangeListener(
+        [&](std::vector<BattlePoint> points) { seen.push_back(points.at(0).point); });
     push("onPoint", R"({"data":{"points":[{"player_id":"a","point":1}]}})");
     ASSERT_TRUE(stepUntil([&] { return seen.size() == 1; }));
     network().removeScoreChangeListener();
@@ -209,7 +217,8 @@ TEST_F(NetworkBattleTest, PushListenersCanBeSilencedAndAddedAgain)
     ASSERT_TRUE(waitQueued(1));
     driver.step(2);
     EXPECT_EQ(seen.size(), 1u);
-    network().addScoreChangeListener([&](std::vector<BattlePoint> points) { seen.push_back(points.at(0).point * 10); });
+    network().addScoreChangeListener(
+        [&](std::vector<BattlePoint> points) { seen.push_back(points.at(0).point * 10); });
     push("onPoint", R"({"data":{"points":[{"player_id":"a","point":3}]}})");
     ASSERT_TRUE(stepUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen.back(), 30);
@@ -242,7 +251,8 @@ TEST_F(NetworkBattleTest, AReconnectWhoseConnectFailsEndsAndALaterOneStartsAfres
     ASSERT_TRUE(server_.handshake());
     const pomelo::Message request = nextRequest();
     EXPECT_EQ(request.route, "connector.entryHandler.reconnect");
-    answer(request.id, R"({"head":{"code":200},"data":{"room":{"id":5,"song":2,"players":[{"player_id":"me-1"}]}}})");
+    answer(request.id,
+           R"({"head":{"code":200},"data":{"room":{"id":5,"song":2,"players":[{"player_id":"me-1"}]}}})");
     ASSERT_TRUE(stepUntil([&] { return results.size() == 2; }));
     EXPECT_TRUE(results.back());
     EXPECT_EQ(room.roomId, 5);

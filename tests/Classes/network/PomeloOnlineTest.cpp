@@ -201,13 +201,16 @@ TEST_F(BattleFakeTest, RequestBodiesAndRoutes)
         const char* body;
     };
     const Case cases[] = {
-        {[&] { online_->enterGameServer(nullptr, false); }, "connector.entryHandler.enter", R"({"player_id":"me-1"})"},
+        {[&] { online_->enterGameServer(nullptr, false); }, "connector.entryHandler.enter",
+         R"({"player_id":"me-1"})"},
         {[&] { online_->reconnect(nullptr); }, "connector.entryHandler.reconnect", R"({"player_id":"me-1"})"},
         {[&] { online_->enterGameRoom(nullptr); }, "piano.pianoHandler.dispatchRoom", "{}"},
         {[&] { online_->leaveGameRoom(nullptr); }, "piano.pianoHandler.leaveRoom", "{}"},
         {[&] { online_->startGame(nullptr); }, "piano.pianoHandler.startGame", "{}"},
-        {[&] { online_->uploadScore(57, true, nullptr); }, "piano.pianoHandler.uploadPoint", R"({"is_over":1,"point":57})"},
-        {[&] { online_->uploadScore(0, false, nullptr); }, "piano.pianoHandler.uploadPoint", R"({"is_over":0,"point":0})"},
+        {[&] { online_->uploadScore(57, true, nullptr); }, "piano.pianoHandler.uploadPoint",
+         R"({"is_over":1,"point":57})"},
+        {[&] { online_->uploadScore(0, false, nullptr); }, "piano.pianoHandler.uploadPoint",
+         R"({"is_over":0,"point":0})"},
         {[&] { online_->sendMessage("say \"hi\" ü", nullptr); }, "piano.pianoHandler.sendTextMessage",
          "{\"content\":\"say \\\"hi\\\" \xc3\xbc\"}"},
         {[&] { online_->sendMessage("bad \xff byte", nullptr); }, "piano.pianoHandler.sendTextMessage",
@@ -262,8 +265,9 @@ TEST_F(BattleFakeTest, RepliesDecodeAndReachTheRequestTheyAnswer)
     const pomelo::Message first = readRequest();
     const pomelo::Message second = readRequest();
     // Answered in reverse order; the first request is refused.
-    answer(second.id,
-           R"({"head":{"code":200},"data":{"room":{"id":7,"song":4,"players":[{"player_id":"a","seat_num":1},null]}}})");
+    answer(
+        second.id,
+        R"({"head":{"code":200},"data":{"room":{"id":7,"song":4,"players":[{"player_id":"a","seat_num":1},null]}}})");
     answer(first.id, R"({"head":{"code":"200"}})");
     ASSERT_TRUE(stepUntil([&] { return rooms.size() == 2; }));
     EXPECT_EQ(rooms[0].first, State::SUCCESS);

@@ -11,7 +11,8 @@ namespace integration {
 void BattleTest::SetUp()
 {
     if (!pomelo::testing::BattleServer::nodeAvailable()) {
-        GTEST_SKIP() << "node is not installed: the real battle server cannot run (scripts/test.sh installs it)";
+        GTEST_SKIP()
+            << "node is not installed: the real battle server cannot run (scripts/test.sh installs it)";
     }
     OnlineTest::SetUp();
     battle_ = std::make_unique<pomelo::testing::BattleServer>(battleOptions_);

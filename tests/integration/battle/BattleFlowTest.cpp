@@ -13,8 +13,7 @@ namespace {
 
 using State = PomeloOnline::InternetState;
 
-template <typename T>
-bool has(const std::vector<T>& list, const std::function<bool(const T&)>& test)
+template <typename T> bool has(const std::vector<T>& list, const std::function<bool(const T&)>& test)
 {
     for (const T& item : list) {
         if (test(item)) {
@@ -70,12 +69,15 @@ TEST_F(BattleTest, ARoomOfThreePlaysAWholeBattle)
 
     // Chat comes back to every seat, the sender's own included.
     std::optional<bool> sent;
-    network->sendMessage("hello \"room\"", [&](bool ok) { sent = ok; }, 2);
+    network->sendMessage(
+        "hello \"room\"", [&](bool ok) { sent = ok; }, 2);
     as(third, [&] { third.online->sendMessage("[EMO12]", nullptr); });
     ASSERT_TRUE(stepUntil([&] { return sent.has_value() && chat.size() == 2; }));
     EXPECT_TRUE(*sent);
-    EXPECT_TRUE((has<std::pair<int, std::string>>(chat, [](const auto& m) { return m == std::make_pair(1, std::string("hello \"room\"")); })));
-    EXPECT_TRUE((has<std::pair<int, std::string>>(chat, [](const auto& m) { return m == std::make_pair(3, std::string("[EMO12]")); })));
+    EXPECT_TRUE((has<std::pair<int, std::string>>(
+        chat, [](const auto& m) { return m == std::make_pair(1, std::string("hello \"room\"")); })));
+    EXPECT_TRUE((has<std::pair<int, std::string>>(
+        chat, [](const auto& m) { return m == std::make_pair(3, std::string("[EMO12]")); })));
 
     // Seat 1 starts: the countdown in seconds, then the start.
     std::optional<bool> started;
@@ -86,7 +88,8 @@ TEST_F(BattleTest, ARoomOfThreePlaysAWholeBattle)
     EXPECT_FLOAT_EQ(countdowns[0], battleOptions_.countdownMs / 1000.0f);
 
     std::optional<bool> uploaded;
-    network->uploadScore(12, false, [&](bool ok) { uploaded = ok; }, 2);
+    network->uploadScore(
+        12, false, [&](bool ok) { uploaded = ok; }, 2);
     as(second, [&] { second.online->uploadScore(7, false, nullptr); });
     ASSERT_TRUE(stepUntil([&] {
         return has<std::vector<BattlePoint>>(points, [](const std::vector<BattlePoint>& list) {
@@ -96,7 +99,8 @@ TEST_F(BattleTest, ARoomOfThreePlaysAWholeBattle)
     EXPECT_EQ(uploaded, true);
 
     uploaded.reset();
-    network->uploadScore(40, true, [&](bool ok) { uploaded = ok; }, 2);
+    network->uploadScore(
+        40, true, [&](bool ok) { uploaded = ok; }, 2);
     as(second, [&] { second.online->uploadScore(25, true, nullptr); });
     as(third, [&] { third.online->uploadScore(31, true, nullptr); });
     ASSERT_TRUE(stepUntil([&] { return !ends.empty(); }));
