@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,32 @@ TEST_F(BattleFakeTest, PushesAreDecodedAndDispatchedBeforeRepliesOutsideTheLock)
     EXPECT_EQ(content, "hey");
     EXPECT_EQ(sat.id, "b");
     EXPECT_EQ(sat.seatNum, 2);
+}
+
+// The network thread queues while the main thread drains and its callbacks
+// send; the thread-sanitizer run of this test checks the hand-over.
+TEST_F(BattleFakeTest, AFloodOfPushesArrivesWholeAndInOrderWhileCallbacksSend)
+{
+    connectUp();
+    constexpr int kPushes = 2000;
+    std::vector<int> seen;
+    online_->scoreChangeListener([&](std::vector<BattlePoint> points) {
+        seen.push_back(points.empty() ? -1 : points[0].point);
+        if (seen.size() % 100 == 0) {
+            online_->uploadScore(static_cast<int>(seen.size()), false, nullptr);
+        }
+    });
+    std::thread serverThread([&] {
+        for (int i = 0; i < kPushes; ++i) {
+            push("onPoint", R"({"data":{"points":[{"player_id":"a","point":)" + std::to_string(i) + "}]}}");
+        }
+    });
+    const bool all = stepUntil([&] { return seen.size() >= size_t(kPushes); }, 10s);
+    serverThread.join();
+    ASSERT_TRUE(all) << seen.size();
+    for (int i = 0; i < kPushes; ++i) {
+        ASSERT_EQ(seen[size_t(i)], i);
+    }
 }
 
 TEST_F(BattleFakeTest, ACallbackMaySendOnItsOwnRoute)
