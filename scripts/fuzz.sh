@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the protocol decoder fuzzer (libFuzzer with AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/fuzz and runs it for a bounded time.
-# Usage: scripts/fuzz.sh [seconds, default 20]
+# Builds the fuzzers (libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build/fuzz and runs each for a bounded time:
+# the battle-protocol decoder and the server-reply decoders.
+# Usage: scripts/fuzz.sh [seconds per fuzzer, default 20]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
@@ -28,6 +29,23 @@ if ! (cd "$out" && ./pomelo_decoder_fuzzer -max_total_time="$seconds" -max_len=8
   -print_final_stats=1 corpus >"$log" 2>&1); then
   cat "$log"
   echo "fuzz: the decoder fuzzer found a fault (reproducer in $out)"
+  exit 1
+fi
+grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | sed 's/^/fuzz: /'
+
+# The server-reply decoders, from their seed replies.
+mkdir -p "$out/json-corpus"
+cp "$root/tests/fuzz/corpus/json_parser/"* "$out/json-corpus/"
+(cd "$root" && clang++ -std=c++17 -g -O1 -fno-omit-frame-pointer \
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -fsanitize-ignorelist="$root/tests/fuzz/ignorelist.txt" \
+  -I"$root" -I"$root/Classes" Classes/tools/parser/JsonParser.cpp Classes/tools/parser/JsonRead.cpp \
+  tests/fuzz/json_parser.cpp -o "$out/json_parser_fuzzer")
+log="$out/last-json-run.log"
+if ! (cd "$out" && ./json_parser_fuzzer -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -print_final_stats=1 json-corpus >"$log" 2>&1); then
+  cat "$log"
+  echo "fuzz: the reply-decoder fuzzer found a fault (reproducer in $out)"
   exit 1
 fi
 grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | sed 's/^/fuzz: /'

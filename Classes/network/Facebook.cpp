@@ -52,9 +52,15 @@ Facebook* Facebook::getInstance()
     return slot.get();
 }
 
-void Facebook::destroyInstance() { instanceSlot().reset(); }
+void Facebook::destroyInstance()
+{
+    instanceSlot().reset();
+}
 
-Facebook::Facebook() : alive_(std::make_shared<bool>(true)) { sdkbox::PluginFacebook::setListener(this); }
+Facebook::Facebook() : alive_(std::make_shared<bool>(true))
+{
+    sdkbox::PluginFacebook::setListener(this);
+}
 
 Facebook::~Facebook()
 {
@@ -68,7 +74,10 @@ void Facebook::setPictureBaseUrl(const std::string& baseUrl)
     pictureBase() = baseUrl.empty() || baseUrl.back() == '/' ? baseUrl : baseUrl + "/";
 }
 
-std::string Facebook::pictureAddress(const std::string& userId) { return pictureBase() + userId + "/picture"; }
+std::string Facebook::pictureAddress(const std::string& userId)
+{
+    return pictureBase() + userId + "/picture";
+}
 
 void Facebook::init()
 {
@@ -78,7 +87,10 @@ void Facebook::init()
     engine::log("--------------------");
 }
 
-bool Facebook::isLoggedIn() { return sdkbox::PluginFacebook::isLoggedIn(); }
+bool Facebook::isLoggedIn()
+{
+    return sdkbox::PluginFacebook::isLoggedIn();
+}
 
 void Facebook::login(std::function<void(bool)> callback)
 {
@@ -104,7 +116,10 @@ void Facebook::getFriends(std::function<void(bool)> callback, bool retry)
     sendFriendsRequest();
 }
 
-void Facebook::sendMyInfoRequest() { sdkbox::PluginFacebook::api("/me", "GET", {}, kMyInfoTag); }
+void Facebook::sendMyInfoRequest()
+{
+    sdkbox::PluginFacebook::api("/me", "GET", {}, kMyInfoTag);
+}
 
 void Facebook::sendFriendsRequest()
 {
@@ -118,7 +133,8 @@ void Facebook::askAgainLater(bool friends)
     int& failures = friends ? friendsFailures_ : myInfoFailures_;
     ++failures;
     const unsigned ask = friends ? friendsAsks_ : myInfoAsks_;
-    const std::string key = engine::formatString("%s%u-%d", friends ? "friendsRetry" : "myInfoRetry", ask, failures);
+    const std::string key =
+        engine::formatString("%s%u-%d", friends ? "friendsRetry" : "myInfoRetry", ask, failures);
     std::weak_ptr<bool> alive = alive_;
     engine::Director::getInstance().getScheduler().scheduleOnce(
         [this, alive, friends, ask](float) {
@@ -190,9 +206,18 @@ void Facebook::onLogin(bool isLogin, const std::string&)
     }
 }
 
-void Facebook::onSharedSuccess(const std::string& message) { engine::log("onSharedSuccess:%s", message.c_str()); }
-void Facebook::onSharedFailed(const std::string& message) { engine::log("onSharedFailed:%s", message.c_str()); }
-void Facebook::onSharedCancel() { engine::log("onSharedCancel"); }
+void Facebook::onSharedSuccess(const std::string& message)
+{
+    engine::log("onSharedSuccess:%s", message.c_str());
+}
+void Facebook::onSharedFailed(const std::string& message)
+{
+    engine::log("onSharedFailed:%s", message.c_str());
+}
+void Facebook::onSharedCancel()
+{
+    engine::log("onSharedCancel");
+}
 
 void Facebook::onPermission(bool isLogin, const std::string& msg)
 {
@@ -225,7 +250,9 @@ void Facebook::onInviteFriendsResult(bool, const std::string& msg)
     engine::log("onInviteFriendsResult: %s", msg.c_str());
 }
 
-void Facebook::onGetUserInfo(const sdkbox::FBGraphUser&) {}
+void Facebook::onGetUserInfo(const sdkbox::FBGraphUser&)
+{
+}
 
 void Facebook::share(FacebookShareType type, int value)
 {

@@ -54,7 +54,8 @@ bool isPlainFileName(const std::string& name)
         !engine::FileUtils::isSafeRelativeName(name) || name.find('/') != std::string::npos) {
         return false;
     }
-    return std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '\\'; });
+    return std::none_of(name.begin(), name.end(),
+                        [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '\\'; });
 }
 
 } // namespace
@@ -66,7 +67,8 @@ int GetAvatarIndex(const std::string& avatar)
     return index < 0 ? -1 : static_cast<int>(std::min<long>(index, INT_MAX));
 }
 
-HttpAvatar::AvatarInfo::AvatarInfo(std::string url_, std::string fileName_, engine::Size size_, PictureType type)
+HttpAvatar::AvatarInfo::AvatarInfo(std::string url_, std::string fileName_, engine::Size size_,
+                                   PictureType type)
     : url(std::move(url_)), size(size_)
 {
     setFileName(std::move(fileName_), type);
@@ -91,9 +93,14 @@ HttpAvatar* HttpAvatar::getInstance()
     return slot.get();
 }
 
-void HttpAvatar::destroyInstance() { instanceSlot().reset(); }
+void HttpAvatar::destroyInstance()
+{
+    instanceSlot().reset();
+}
 
-HttpAvatar::HttpAvatar() : alive_(std::make_shared<bool>(true)) {}
+HttpAvatar::HttpAvatar() : alive_(std::make_shared<bool>(true))
+{
+}
 HttpAvatar::~HttpAvatar() = default;
 
 std::string HttpAvatar::cacheFileName(const std::string& url, const std::string& fileName)
@@ -104,7 +111,8 @@ std::string HttpAvatar::cacheFileName(const std::string& url, const std::string&
         return name;
     }
     char hashed[40];
-    std::snprintf(hashed, sizeof hashed, "avatar-%016llx.jpg", static_cast<unsigned long long>(fnv1a(url + "\n" + fileName)));
+    std::snprintf(hashed, sizeof hashed, "avatar-%016llx.jpg",
+                  static_cast<unsigned long long>(fnv1a(url + "\n" + fileName)));
     return hashed;
 }
 
@@ -231,7 +239,8 @@ void HttpAvatar::onGetPictureFinished(engine::HttpClient*, engine::HttpResponse*
         }
     }
     downloadedFiles.push_back(info.fileName);
-    pendingFiles.erase(std::remove(pendingFiles.begin(), pendingFiles.end(), info.fileName), pendingFiles.end());
+    pendingFiles.erase(std::remove(pendingFiles.begin(), pendingFiles.end(), info.fileName),
+                       pendingFiles.end());
     waitingSprites.erase(info.fileName);
 }
 

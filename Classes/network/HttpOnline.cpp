@@ -57,14 +57,20 @@ HttpOnline* HttpOnline::getInstance()
     return instance;
 }
 
-void HttpOnline::setServerHost(const std::string& host) { baseUrlSetting() = "http://" + host + ":18000/"; }
+void HttpOnline::setServerHost(const std::string& host)
+{
+    baseUrlSetting() = "http://" + host + ":18000/";
+}
 
 void HttpOnline::setBaseUrl(const std::string& baseUrl)
 {
     baseUrlSetting() = baseUrl.empty() || baseUrl.back() == '/' ? baseUrl : baseUrl + "/";
 }
 
-std::string HttpOnline::getBaseUrl() { return baseUrlSetting(); }
+std::string HttpOnline::getBaseUrl()
+{
+    return baseUrlSetting();
+}
 
 void HttpOnline::quickLogin(LoginCallback callback)
 {
@@ -121,7 +127,8 @@ void HttpOnline::uploadMyInfo(StateCallback callback)
     sendUpload(2, "user", body.dump(), std::move(callback));
 }
 
-void HttpOnline::uploadUserVersion(std::string version, std::vector<FacebookInfo> friends, StateCallback callback)
+void HttpOnline::uploadUserVersion(std::string version, std::vector<FacebookInfo> friends,
+                                   StateCallback callback)
 {
     if (!Manager::isConnectInternet()) {
         if (callback) {
@@ -160,7 +167,7 @@ void HttpOnline::uploadSongRecord(int score, StateCallback callback)
 std::string HttpOnline::rankTarget(const std::string& userId, int skip, int limit, RankAreaType area,
                                    RankSongType type, int rankSong)
 {
-    std::string path = type == RankSongType::SPEED ? "rank/speed"
+    std::string path = type == RankSongType::SPEED  ? "rank/speed"
                        : type == RankSongType::SONG ? "song/record"
                                                     : "rank/award";
     path += "?user_id=" + percentEncode(userId) + "&skip=" + std::to_string(skip) +
@@ -181,8 +188,8 @@ void HttpOnline::getRank(int skip, int limit, RankAreaType area, RankSongType ty
         return;
     }
     HttpRequestInfo info;
-    info.url = getBaseUrl() +
-               rankTarget(Manager::getMyPlayerInfo().id, skip, limit, area, type, Manager::getCurRankSongIndex());
+    info.url = getBaseUrl() + rankTarget(Manager::getMyPlayerInfo().id, skip, limit, area, type,
+                                         Manager::getCurRankSongIndex());
     info.requestType = 0;
     info.callback = [callback](engine::HttpClient*, engine::HttpResponse* response) {
         if (!callback) {
@@ -233,8 +240,9 @@ void HttpOnline::sendUpload(int requestType, const std::string& path, const std:
     info.requestData = body;
     info.callback = [callback](engine::HttpClient*, engine::HttpResponse* response) {
         if (callback) {
-            callback(JsonParser::httpOnlineParseIsSuccess(bodyText(response)) ? QzInternetState::SUCCESS
-                                                                               : QzInternetState::SERVER_FAILURE);
+            callback(JsonParser::httpOnlineParseIsSuccess(bodyText(response))
+                         ? QzInternetState::SUCCESS
+                         : QzInternetState::SERVER_FAILURE);
         }
     };
     httpRequestFunc(std::move(info));

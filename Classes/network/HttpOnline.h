@@ -57,5 +57,6 @@ public:
 private:
     HttpOnline() = default;
     void sendLogin(const std::string& path, const std::string& body, LoginCallback callback);
-    void sendUpload(int requestType, const std::string& path, const std::string& body, StateCallback callback);
+    void sendUpload(int requestType, const std::string& path, const std::string& body,
+                    StateCallback callback);
 };

@@ -43,7 +43,8 @@ public:
     void quickLogin(BoolCallback callback, int retries);
     void thirdLogin(BoolCallback callback, int retries, bool flag = false);
     void uploadMyInfo(BoolCallback callback, int retries);
-    void getRank(int skip, int limit, RankAreaType area, RankSongType type, RankCallback callback, int retries);
+    void getRank(int skip, int limit, RankAreaType area, RankSongType type, RankCallback callback,
+                 int retries);
     void uploadSongRecord(int score, BoolCallback callback, int retries);
     void uploadUserVersion(std::string version, std::vector<FacebookInfo> friends, BoolCallback callback,
                            int retries);
@@ -118,7 +119,10 @@ private:
     void thirdLoginStep(BoolCallback callback, int retries, int socialSteps);
     // Installs a login's player and battle server; false when the reply
     // named no battle server, which leaves the player signed out.
-    bool installLogin(uint64_t login, LoginStatus status, PlayerInfo player, const std::string& host, int port);
+    bool installLogin(uint64_t login, LoginStatus status, PlayerInfo player, const std::string& host,
+                      int port);
+    // The seam to the battle-server client.
+    void handOverBattleServer(const std::string& host, int port);
 
     // Whether the answer may still act, and what it leads to.
     static bool isCurrent(const Operation& operation, uint64_t ticket);

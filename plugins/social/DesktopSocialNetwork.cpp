@@ -11,22 +11,25 @@ namespace {
 
 std::string text(const nlohmann::json& object, const char* key)
 {
-    if (!object.is_object()) {
+    if (!object.is_object() || !object.contains(key)) {
         return {};
     }
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+    const nlohmann::json& value = object.at(key);
+    return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 } // namespace
 
-DesktopSocialNetwork::DesktopSocialNetwork(std::string accountFile) : accountFile_(std::move(accountFile)) {}
+DesktopSocialNetwork::DesktopSocialNetwork(std::string accountFile) : accountFile_(std::move(accountFile))
+{
+}
 
 bool DesktopSocialNetwork::readAccount()
 {
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    const std::string path =
-        engine::FileUtils::isAbsolutePath(accountFile_) ? accountFile_ : files.getWritablePath() + accountFile_;
+    const std::string path = engine::FileUtils::isAbsolutePath(accountFile_)
+                                 ? accountFile_
+                                 : files.getWritablePath() + accountFile_;
     const nlohmann::json account = nlohmann::json::parse(files.getStringFromFile(path), nullptr, false, true);
     user_ = FBGraphUser{};
     friends_.clear();
@@ -34,14 +37,12 @@ bool DesktopSocialNetwork::readAccount()
         engine::log("social network: no account in %s", path.c_str());
         return false;
     }
-    const auto user = account.find("user");
-    if (user != account.end()) {
-        user_.uid = text(*user, "id");
-        user_.name = text(*user, "name");
+    if (account.contains("user")) {
+        user_.uid = text(account.at("user"), "id");
+        user_.name = text(account.at("user"), "name");
     }
-    const auto list = account.find("friends");
-    if (list != account.end() && list->is_array()) {
-        for (const auto& entry : *list) {
+    if (account.contains("friends") && account.at("friends").is_array()) {
+        for (const auto& entry : account.at("friends")) {
             FBGraphUser person{text(entry, "id"), text(entry, "name")};
             if (!person.uid.empty()) {
                 friends_.push_back(person);
@@ -83,7 +84,8 @@ SocialNetwork::ShareResult DesktopSocialNetwork::share(const FBShareInfo& info, 
         message = "not logged in";
         return ShareResult::FAILED;
     }
-    engine::log("social network: %s shares \"%s\" (%s)", user_.name.c_str(), info.title.c_str(), info.link.c_str());
+    engine::log("social network: %s shares \"%s\" (%s)", user_.name.c_str(), info.title.c_str(),
+                info.link.c_str());
     message = "shared";
     return ShareResult::SUCCESS;
 }

@@ -10,7 +10,9 @@ namespace sdkbox {
 // from a small JSON file (by default "social_network.json" in the writable
 // path), read at each login:
 //   {"user":{"id":"1001","name":"Ada"},"friends":[{"id":"1002","name":"Ben"}]}
-// Without a file or a user id the login fails as a plugin's would.
+// Without a file or a user id the login fails as a plugin's would. Profile
+// pictures are whatever the game makes of the ids: on the desktop, files
+// "social/<id>/picture" in the local score server's --static folder.
 class DesktopSocialNetwork : public SocialNetwork {
 public:
     static constexpr const char* kDefaultFile = "social_network.json";

@@ -40,10 +40,19 @@ void PluginFacebook::setSocialNetwork(std::shared_ptr<SocialNetwork> network)
     ++plugin().generation;
 }
 
-std::shared_ptr<SocialNetwork> PluginFacebook::getSocialNetwork() { return plugin().network; }
+std::shared_ptr<SocialNetwork> PluginFacebook::getSocialNetwork()
+{
+    return plugin().network;
+}
 
-void PluginFacebook::setListener(FacebookListener* listener) { plugin().listener = listener; }
-FacebookListener* PluginFacebook::getListener() { return plugin().listener; }
+void PluginFacebook::setListener(FacebookListener* listener)
+{
+    plugin().listener = listener;
+}
+FacebookListener* PluginFacebook::getListener()
+{
+    return plugin().listener;
+}
 
 void PluginFacebook::removeListener()
 {
@@ -51,7 +60,9 @@ void PluginFacebook::removeListener()
     ++plugin().generation;
 }
 
-void PluginFacebook::init() {}
+void PluginFacebook::init()
+{
+}
 
 std::string PluginFacebook::getSDKVersion()
 {
@@ -67,7 +78,10 @@ void PluginFacebook::login(const std::vector<std::string>& readPermissions)
     deliver([result](FacebookListener& listener) { listener.onLogin(result.ok, result.message); });
 }
 
-bool PluginFacebook::isLoggedIn() { return plugin().network && plugin().network->isLoggedIn(); }
+bool PluginFacebook::isLoggedIn()
+{
+    return plugin().network && plugin().network->isLoggedIn();
+}
 
 void PluginFacebook::api(const std::string& path, const std::string& method, const FBAPIParam& params,
                          const std::string& tag)

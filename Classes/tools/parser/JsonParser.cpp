@@ -13,6 +13,28 @@ using nlohmann::json;
 
 namespace {
 
+// Reads the text and nothing past it: RapidJSON's string stream trusts the
+// terminator, and its UTF-8 check reads a truncated sequence's missing
+// bytes beyond it.
+class BoundedStream {
+public:
+    using Ch = char;
+    BoundedStream(const char* text, size_t size) : begin_(text), at_(text), end_(text + size) {}
+    Ch Peek() const { return at_ < end_ ? *at_ : '\0'; }
+    Ch Take() { return at_ < end_ ? *at_++ : '\0'; }
+    size_t Tell() const { return static_cast<size_t>(at_ - begin_); }
+    // Only for parsing in place, which is never done here.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    size_t PutEnd(Ch*) { return 0; }
+
+private:
+    const char* begin_;
+    const char* at_;
+    const char* end_;
+};
+
 // Counts nesting so that a hostile text cannot make the later tree deep.
 struct DepthLimit : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthLimit> {
     int depth = 0;
@@ -76,7 +98,7 @@ bool JsonParser::isJsonFormat(std::string text)
         return false;
     }
     rapidjson::Reader reader;
-    rapidjson::StringStream stream(text.c_str());
+    BoundedStream stream(text.data(), text.size());
     DepthLimit handler;
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
     if (reader.Parse<kFlags>(stream, handler).IsError()) {
@@ -85,7 +107,10 @@ bool JsonParser::isJsonFormat(std::string text)
     return true;
 }
 
-bool JsonParser::httpOnlineParseIsSuccess(std::string text) { return isSuccess(text); }
+bool JsonParser::httpOnlineParseIsSuccess(std::string text)
+{
+    return isSuccess(text);
+}
 
 void JsonParser::httpOnlineParseLogin(std::string text, PlayerInfo& player, std::string& host, int& port)
 {
@@ -135,7 +160,10 @@ PlayerInfo JsonParser::httpOnlineParseGetPlayerInfoByJson(const json& value)
     return player;
 }
 
-bool JsonParser::pomeloOnlineParseIsSuccess(std::string text) { return isSuccess(text); }
+bool JsonParser::pomeloOnlineParseIsSuccess(std::string text)
+{
+    return isSuccess(text);
+}
 
 GameRoom JsonParser::pomeloOnlineParseEnterGameRoom(std::string text)
 {

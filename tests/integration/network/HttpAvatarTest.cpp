@@ -84,7 +84,8 @@ protected:
 
     std::string cachePath() const
     {
-        return engine::FileUtils::getInstance().getWritablePath() + HttpAvatar::cacheFileName(url_, fileNameOf(url_) + ".jpg");
+        return engine::FileUtils::getInstance().getWritablePath() +
+               HttpAvatar::cacheFileName(url_, fileNameOf(url_) + ".jpg");
     }
 
     std::string red_;
@@ -99,11 +100,12 @@ TEST_F(HttpAvatarTest, BuiltInAvatarsAreFramesScaledToTheSize)
         const char* fileName;
         int frameSide;
     };
-    const std::vector<Case> cases = {{"1", "1", 10}, {"2", "2", 20}, {"7", "7", 10}, {"", "x", 10},
+    const std::vector<Case> cases = {{"1", "1", 10}, {"2", "2", 20},     {"7", "7", 10}, {"", "x", 10},
                                      {"2", "", 20},  {" +2abc", "f", 20}}; // an empty name still gets ".jpg"
     for (const Case& c : cases) {
         RefPtr<Sprite> sprite = Sprite::create();
-        HttpAvatar::getInstance()->pushBack(c.url, sprite.get(), c.fileName, Size(107, 54), HttpAvatar::AvatarInfo::JPG);
+        HttpAvatar::getInstance()->pushBack(c.url, sprite.get(), c.fileName, Size(107, 54),
+                                            HttpAvatar::AvatarInfo::JPG);
         ASSERT_FALSE(sprite->isEmpty()) << c.url;
         EXPECT_EQ(sprite->getContentSize().width, c.frameSide) << c.url;
         EXPECT_FLOAT_EQ(sprite->getScaleX(), 107.0f / c.frameSide) << c.url;
@@ -126,9 +128,9 @@ TEST_F(HttpAvatarTest, FileNamesGetTheirExtensionAndNeverLeaveTheWritableFolder)
     EXPECT_EQ(Info("u", "a", Size(), static_cast<Info::PictureType>(2)).fileName, "a");
     EXPECT_EQ(HttpAvatar::cacheFileName("http://h/a/b", "http:--h-a-b.jpg"), "http:--h-a-b.jpg");
     EXPECT_EQ(HttpAvatar::cacheFileName("u", "a/b.jpg"), "a-b.jpg");
-    for (const std::string& unsafe : {std::string(".."), std::string("..jpg"), std::string(".hidden.jpg"),
-                                     std::string(400, 'a') + ".jpg", std::string("a\nb.jpg"),
-                                     std::string("a\\b.jpg"), std::string("a\0b.jpg", 7)}) {
+    for (const std::string& unsafe :
+         {std::string(".."), std::string("..jpg"), std::string(".hidden.jpg"), std::string(400, 'a') + ".jpg",
+          std::string("a\nb.jpg"), std::string("a\\b.jpg"), std::string("a\0b.jpg", 7)}) {
         const std::string name = HttpAvatar::cacheFileName("http://h/x", unsafe);
         EXPECT_EQ(name.rfind("avatar-", 0), 0u) << unsafe.substr(0, 20);
         EXPECT_TRUE(engine::FileUtils::isSafeRelativeName(name));
@@ -162,7 +164,8 @@ TEST_F(HttpAvatarTest, OneDownloadServesEverySpriteAndLaterOnesComeFromTheFile)
 
 TEST_F(HttpAvatarTest, ANewRunShowsTheStoredFileAtOnceAndRefreshesItOnce)
 {
-    engine::FileUtils::getInstance().writeStringToFile(blue_, HttpAvatar::cacheFileName(url_, fileNameOf(url_) + ".jpg"));
+    engine::FileUtils::getInstance().writeStringToFile(
+        blue_, HttpAvatar::cacheFileName(url_, fileNameOf(url_) + ".jpg"));
     RefPtr<Sprite> sprite = avatarSprite();
     show(url_, sprite.get());
     EXPECT_TRUE(showsPicture(sprite.get(), 16)); // the earlier run's picture
@@ -192,7 +195,8 @@ TEST_F(HttpAvatarTest, AFailedDownloadIsNotRepeatedAndChangesNothing)
 
 TEST_F(HttpAvatarTest, ADownloadThatIsNoPictureNeverReplacesAGoodOne)
 {
-    engine::FileUtils::getInstance().writeStringToFile(blue_, HttpAvatar::cacheFileName(url_, fileNameOf(url_) + ".jpg"));
+    engine::FileUtils::getInstance().writeStringToFile(
+        blue_, HttpAvatar::cacheFileName(url_, fileNameOf(url_) + ".jpg"));
     writeFile(staticFolder_ + "/social/1001/picture", "<html>rate limited</html>");
     RefPtr<Sprite> sprite = avatarSprite();
     show(url_, sprite.get());

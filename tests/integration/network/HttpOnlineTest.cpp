@@ -47,7 +47,8 @@ protected:
         if (log.empty()) {
             return {};
         }
-        EXPECT_EQ(log[0]["headers"].dump().find("application/json; charset=utf-8") != std::string::npos, true);
+        EXPECT_EQ(log[0]["headers"].dump().find("application/json; charset=utf-8") != std::string::npos,
+                  true);
         return {log[0]["method"], log[0]["target"], log[0]["body"]};
     }
 };
@@ -76,7 +77,8 @@ TEST_F(HttpOnlineTest, EveryOperationSendsItsExactRequest)
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.target, "/v2/user");
     const json quick = json::parse(sent.body);
-    EXPECT_EQ(sent.body, json({{"country", "CN"}, {"imei", "device-online-1"},
+    EXPECT_EQ(sent.body, json({{"country", "CN"},
+                               {"imei", "device-online-1"},
                                {"user_name", quick["user_name"].get<std::string>()}})
                              .dump());
     EXPECT_EQ(quick["user_name"].get<std::string>().rfind("user", 0), 0u);
@@ -84,8 +86,9 @@ TEST_F(HttpOnlineTest, EveryOperationSendsItsExactRequest)
     sent = sendOne([&](bool& finished) { online->uploadMyInfo(stateDone(finished)); });
     EXPECT_EQ(sent.method, "PUT");
     EXPECT_EQ(sent.target, "/user");
-    EXPECT_EQ(sent.body, R"({"avatar":"https://graph.example/1001/picture","coin":350,"crown":2,"level":4,)"
-                         R"("speed":1234.5,"star":11,"summary":"hi","user_id":"7","user_name":"Ada \"A\" Lovelace"})");
+    EXPECT_EQ(sent.body,
+              R"({"avatar":"https://graph.example/1001/picture","coin":350,"crown":2,"level":4,)"
+              R"("speed":1234.5,"star":11,"summary":"hi","user_id":"7","user_name":"Ada \"A\" Lovelace"})");
 
     sent = sendOne([&](bool& finished) {
         online->thirdLogin([&](QzInternetState s, PlayerInfo, std::string, int) {
@@ -105,7 +108,8 @@ TEST_F(HttpOnlineTest, EveryOperationSendsItsExactRequest)
     EXPECT_EQ(sent.body, R"({"fans":[],"user_id":"7","version":"1700000000.1234567890123456"})");
 
     sent = sendOne([&](bool& finished) {
-        online->uploadUserVersion("1.5", {{"1002", "Ben", "https://graph.example/1002/picture"}, {"1003", "Cy", ""}},
+        online->uploadUserVersion("1.5",
+                                  {{"1002", "Ben", "https://graph.example/1002/picture"}, {"1003", "Cy", ""}},
                                   stateDone(finished));
     });
     EXPECT_EQ(sent.body, R"({"fans":[{"avatar":"https://graph.example/1002/picture","openid":"1002",)"
@@ -128,12 +132,16 @@ TEST_F(HttpOnlineTest, RankingTargetsForEveryTypeAndArea)
         const char* target;
     };
     const std::vector<Case> cases = {
-        {RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR, "/rank/award?user_id=1&skip=0&limit=10&is_fan=0"},
-        {RankAreaType::FRIENDS, RankSongType::CROWN_AND_STAR, "/rank/award?user_id=1&skip=0&limit=10&is_fan=1"},
+        {RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+         "/rank/award?user_id=1&skip=0&limit=10&is_fan=0"},
+        {RankAreaType::FRIENDS, RankSongType::CROWN_AND_STAR,
+         "/rank/award?user_id=1&skip=0&limit=10&is_fan=1"},
         {RankAreaType::GLOBAL, RankSongType::SPEED, "/rank/speed?user_id=1&skip=0&limit=10&is_fan=0"},
         {RankAreaType::FRIENDS, RankSongType::SPEED, "/rank/speed?user_id=1&skip=0&limit=10&is_fan=1"},
-        {RankAreaType::GLOBAL, RankSongType::SONG, "/song/record?user_id=1&skip=0&limit=10&is_fan=0&song_id=40"},
-        {RankAreaType::FRIENDS, RankSongType::SONG, "/song/record?user_id=1&skip=0&limit=10&is_fan=1&song_id=40"},
+        {RankAreaType::GLOBAL, RankSongType::SONG,
+         "/song/record?user_id=1&skip=0&limit=10&is_fan=0&song_id=40"},
+        {RankAreaType::FRIENDS, RankSongType::SONG,
+         "/song/record?user_id=1&skip=0&limit=10&is_fan=1&song_id=40"},
     };
     PlayerInfo player = samplePlayer();
     player.id = signInAsGuest();
@@ -210,7 +218,8 @@ TEST_F(HttpOnlineTest, BadAnswersAreServerFailures)
         {"kind=close", "", QzInternetState::SERVER_FAILURE, true},
         {"kind=body", R"({"head":{"code":"200"}})", QzInternetState::SERVER_FAILURE, true},
         {"kind=body", R"([{"head":{"code":200}}])", QzInternetState::SERVER_FAILURE, true},
-        {"kind=body", std::string(100000, '[') + std::string(100000, ']'), QzInternetState::SERVER_FAILURE, true},
+        {"kind=body", std::string(100000, '[') + std::string(100000, ']'), QzInternetState::SERVER_FAILURE,
+         true},
         {"kind=body", "{\"head\":{\"code\":200},\"data\":{\"user\":{\"user_name\":\"\xc3\x28\"}}}",
          QzInternetState::SERVER_FAILURE, true},
         // Only a head: a success with a new record, no host and port 0.
@@ -251,10 +260,11 @@ TEST_F(HttpOnlineTest, WithoutNetworkEveryOperationAnswersAtOnceAndSendsNothing)
     });
     online->thirdLogin([&](QzInternetState s, PlayerInfo, std::string, int) { record(s); });
     online->uploadMyInfo(record);
-    online->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::SPEED, [&](QzInternetState s, std::vector<PlayerInfo> l) {
-        EXPECT_TRUE(l.empty());
-        record(s);
-    });
+    online->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
+                    [&](QzInternetState s, std::vector<PlayerInfo> l) {
+                        EXPECT_TRUE(l.empty());
+                        record(s);
+                    });
     online->uploadUserVersion("1", {}, record);
     online->uploadSongRecord(5, record);
     EXPECT_EQ(states, std::vector<QzInternetState>(6, QzInternetState::NO_NETWORK));
@@ -271,7 +281,8 @@ TEST_F(HttpOnlineTest, TwoRequestsAreSentTogetherAndASilentServerTimesOutAfterSe
     const auto start = std::chrono::steady_clock::now();
     HttpOnline::getInstance()->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
                                        [&](QzInternetState s, std::vector<PlayerInfo>) { slow = s; });
-    HttpOnline::getInstance()->quickLogin([&](QzInternetState s, PlayerInfo, std::string, int) { quick = s; });
+    HttpOnline::getInstance()->quickLogin(
+        [&](QzInternetState s, PlayerInfo, std::string, int) { quick = s; });
     ASSERT_TRUE(stepUntil([&] { return quick.has_value(); }));
     EXPECT_FALSE(slow.has_value());
     EXPECT_EQ(quick, QzInternetState::SUCCESS);

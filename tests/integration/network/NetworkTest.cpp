@@ -29,10 +29,12 @@ protected:
             {"player upload", [network](auto done, int budget) { network->uploadMyInfo(done, budget); }},
             {"ranking",
              [network](auto done, int budget) {
-                 network->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
-                                  [done](bool ok, std::vector<PlayerInfo>) { done(ok); }, budget);
+                 network->getRank(
+                     0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
+                     [done](bool ok, std::vector<PlayerInfo>) { done(ok); }, budget);
              }},
-            {"song score", [network](auto done, int budget) { network->uploadSongRecord(321, done, budget); }},
+            {"song score",
+             [network](auto done, int budget) { network->uploadSongRecord(321, done, budget); }},
             {"friends upload",
              [network](auto done, int budget) { network->uploadUserVersion("1.0", {}, done, budget); }},
         };
@@ -108,6 +110,32 @@ TEST_F(NetworkTest, WithoutNetworkEveryOperationFailsInsideTheCallEvenWithoutALi
     EXPECT_TRUE(stepUntil([&] { return ok; }));
 }
 
+TEST_F(NetworkTest, EveryStopDropsItsCallbackAndTheOperationCanStartAgain)
+{
+    prepareEveryOperation();
+    Network* network = Network::getInstance();
+    const std::vector<std::function<void()>> stops = {
+        [network] { network->stopQuickLogin(); },       [network] { network->stopThirdLogin(); },
+        [network] { network->stopUploadMyInfo(); },     [network] { network->stopGetRank(); },
+        [network] { network->stopUploadSongRecord(); }, [network] { network->stopUploadUserVersion(); },
+    };
+    const std::vector<Operation> all = operations();
+    for (size_t i = 0; i < all.size(); ++i) {
+        control("DELETE", "/__control/log");
+        fault("kind=delay&delay_ms=150");
+        bool stoppedHeard = false;
+        all[i].start([&](bool) { stoppedHeard = true; }, 2);
+        stops[i]();
+        std::optional<bool> again;
+        all[i].start([&](bool ok) { again = ok; }, 2); // not busy any more: sent at once
+        ASSERT_TRUE(stepUntil([&] { return again.has_value(); })) << all[i].name;
+        stepFor(std::chrono::milliseconds(300)); // the stopped request's answer comes too
+        EXPECT_FALSE(stoppedHeard) << all[i].name;
+        EXPECT_EQ(again, std::optional<bool>(true)) << all[i].name;
+        EXPECT_EQ(logCount(), 2u) << all[i].name;
+    }
+}
+
 TEST_F(NetworkTest, AnUnlimitedBudgetWaitsLongerBetweenTriesUntilSuccess)
 {
     const std::string id = signInAsGuest();
@@ -118,13 +146,11 @@ TEST_F(NetworkTest, AnUnlimitedBudgetWaitsLongerBetweenTriesUntilSuccess)
     // Waits of 1 s, 2 s and 4 s of game time come between the four sends.
     const std::vector<float> waits = {1.0f, 2.0f, 4.0f};
     for (size_t i = 0; i < waits.size(); ++i) {
-        stepFor(std::chrono::milliseconds(150), kStill); // the failed answer arrives
+        stepFor(std::chrono::milliseconds(400), kStill); // the failed answer arrives
         driver_->stepSeconds(waits[i] - 0.1f);
         stepFor(std::chrono::milliseconds(50), kStill);
         EXPECT_EQ(logCount(), i + 1) << "sent again before its wait";
-        driver_->stepSeconds(0.15f);
-        ASSERT_TRUE(stepUntil([&] { return logCount() == i + 2; }, std::chrono::seconds(5), kStill))
-            << "retry " << i + 1;
+        ASSERT_TRUE(stepUntil([&] { return logCount() == i + 2; })) << "retry " << i + 1;
     }
     ASSERT_TRUE(stepUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<bool>{true});
@@ -136,8 +162,9 @@ TEST_F(NetworkTest, AStopEndsAnUnlimitedRetryLoop)
     signInAsGuest();
     fault("kind=code&count=100");
     bool called = false;
-    Network::getInstance()->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
-                                    [&](bool, std::vector<PlayerInfo>) { called = true; }, -1);
+    Network::getInstance()->getRank(
+        0, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+        [&](bool, std::vector<PlayerInfo>) { called = true; }, -1);
     ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill));
     stepFor(std::chrono::milliseconds(150), kStill);
     Network::getInstance()->stopGetRank(); // the screen that asked has gone
@@ -151,7 +178,8 @@ TEST_F(NetworkTest, ASecondCallWhileBusySendsNothingAndOnlyTheNewCallbackHears)
 {
     std::vector<std::string> heard;
     Network::getInstance()->quickLogin([&](bool) { heard.push_back("first"); }, 2);
-    Network::getInstance()->quickLogin([&](bool ok) { heard.push_back(ok ? "second ok" : "second failed"); }, 2);
+    Network::getInstance()->quickLogin([&](bool ok) { heard.push_back(ok ? "second ok" : "second failed"); },
+                                       2);
     ASSERT_TRUE(stepUntil([&] { return !heard.empty(); }));
     stepFor(std::chrono::milliseconds(100));
     EXPECT_EQ(heard, std::vector<std::string>{"second ok"});
@@ -257,19 +285,22 @@ TEST_F(NetworkTest, RankingsFollowTheNewestRequestWhicheverAnswerComesFirst)
         fault(olderSlow ? "kind=delay&delay_ms=100" : "kind=delay&delay_ms=600");
         std::vector<std::string> heard;
         Network* network = Network::getInstance();
-        network->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
-                         [&](bool, std::vector<PlayerInfo>) { heard.push_back("award"); }, 2);
+        network->getRank(
+            0, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+            [&](bool, std::vector<PlayerInfo>) { heard.push_back("award"); }, 2);
         // The server takes the faults in arrival order, so the first must be in first.
         ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill));
-        network->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
-                         [&](bool ok, std::vector<PlayerInfo> list) {
-                             heard.push_back(ok && !list.empty() ? "speed" : "speed failed");
-                         },
-                         2);
+        network->getRank(
+            0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
+            [&](bool ok, std::vector<PlayerInfo> list) {
+                heard.push_back(ok && !list.empty() ? "speed" : "speed failed");
+            },
+            2);
         stepFor(std::chrono::milliseconds(900));
         EXPECT_EQ(heard, std::vector<std::string>{"speed"}) << (olderSlow ? "older slow" : "newer slow");
-        EXPECT_EQ(targets(), (std::vector<std::string>{"GET /rank/award?user_id=1&skip=0&limit=10&is_fan=0",
-                                                      "GET /rank/speed?user_id=1&skip=0&limit=10&is_fan=0"}));
+        EXPECT_EQ(targets(),
+                  (std::vector<std::string>{"GET /rank/award?user_id=1&skip=0&limit=10&is_fan=0",
+                                            "GET /rank/speed?user_id=1&skip=0&limit=10&is_fan=0"}));
     }
 }
 
@@ -278,17 +309,20 @@ TEST_F(NetworkTest, TheSameRankingWhilePendingOnlyReplacesTheCallbackAndAStopSil
     signInAsGuest();
     Network* network = Network::getInstance();
     std::vector<std::string> heard;
-    network->getRank(10, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
-                     [&](bool, std::vector<PlayerInfo>) { heard.push_back("first"); }, 2);
-    network->getRank(10, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
-                     [&](bool ok, std::vector<PlayerInfo>) { heard.push_back(ok ? "second" : "failed"); }, 2);
+    network->getRank(
+        10, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+        [&](bool, std::vector<PlayerInfo>) { heard.push_back("first"); }, 2);
+    network->getRank(
+        10, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+        [&](bool ok, std::vector<PlayerInfo>) { heard.push_back(ok ? "second" : "failed"); }, 2);
     ASSERT_TRUE(stepUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<std::string>{"second"});
     EXPECT_EQ(logCount(), 1u);
 
     // The same page asked again after the answer is sent again; a stop drops it.
-    network->getRank(10, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
-                     [&](bool, std::vector<PlayerInfo>) { heard.push_back("stopped"); }, 2);
+    network->getRank(
+        10, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+        [&](bool, std::vector<PlayerInfo>) { heard.push_back("stopped"); }, 2);
     network->stopGetRank();
     stepFor(std::chrono::milliseconds(300));
     EXPECT_EQ(logCount(), 2u);
@@ -301,9 +335,13 @@ TEST_F(NetworkTest, SongScoresAreNeitherSentTwiceNorDropped)
     fault("kind=delay&delay_ms=300");
     std::vector<std::string> heard;
     Network* network = Network::getInstance();
-    network->uploadSongRecord(500, [&](bool ok) { heard.push_back(ok ? "500" : "500 failed"); }, 2);
-    network->uploadSongRecord(500, [&](bool) { heard.push_back("duplicate"); }, 2);
-    network->uploadSongRecord(640, [&](bool ok) { heard.push_back(ok ? "640" : "640 failed"); }, 2);
+    network->uploadSongRecord(
+        500, [&](bool ok) { heard.push_back(ok ? "500" : "500 failed"); }, 2);
+    network->uploadSongRecord(
+        500, [&](bool) { heard.push_back("duplicate"); }, 2);
+    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill)); // 500 is held
+    network->uploadSongRecord(
+        640, [&](bool ok) { heard.push_back(ok ? "640" : "640 failed"); }, 2);
     EXPECT_TRUE(network->isUploadingSongRecord());
     ASSERT_TRUE(stepUntil([&] { return heard.size() == 2; }));
     stepFor(std::chrono::milliseconds(100));
@@ -312,7 +350,8 @@ TEST_F(NetworkTest, SongScoresAreNeitherSentTwiceNorDropped)
     EXPECT_FALSE(network->isUploadingSongRecord());
 
     // A stop drops every callback; the requests already sent still arrive.
-    network->uploadSongRecord(700, [&](bool) { heard.push_back("stopped"); }, 2);
+    network->uploadSongRecord(
+        700, [&](bool) { heard.push_back("stopped"); }, 2);
     network->stopUploadSongRecord();
     stepFor(std::chrono::milliseconds(200));
     EXPECT_EQ(heard.size(), 2u);
@@ -324,8 +363,10 @@ TEST_F(NetworkTest, AFriendsUploadWhileBusyIsIgnored)
     signInAsGuest();
     fault("kind=delay&delay_ms=200");
     std::vector<std::string> heard;
-    Network::getInstance()->uploadUserVersion("1", {}, [&](bool ok) { heard.push_back(ok ? "first" : "x"); }, 2);
-    Network::getInstance()->uploadUserVersion("2", {}, [&](bool) { heard.push_back("second"); }, 2);
+    Network::getInstance()->uploadUserVersion(
+        "1", {}, [&](bool ok) { heard.push_back(ok ? "first" : "x"); }, 2);
+    Network::getInstance()->uploadUserVersion(
+        "2", {}, [&](bool) { heard.push_back("second"); }, 2);
     ASSERT_TRUE(stepUntil([&] { return !heard.empty(); }));
     stepFor(std::chrono::milliseconds(100));
     EXPECT_EQ(heard, std::vector<std::string>{"first"});

@@ -67,7 +67,10 @@ void OnlineTest::stepFor(std::chrono::milliseconds duration, float dt)
     }
 }
 
-size_t OnlineTest::logCount() { return requestLog().size(); }
+size_t OnlineTest::logCount()
+{
+    return requestLog().size();
+}
 
 nlohmann::json OnlineTest::logEntry(size_t index)
 {
@@ -81,7 +84,10 @@ void OnlineTest::fault(const std::string& query, const std::string& body)
     ASSERT_EQ(answer.status, 200) << answer.body;
 }
 
-void OnlineTest::setOnline(bool online) { host_->setAnswer("isConnectionAvailable", online); }
+void OnlineTest::setOnline(bool online)
+{
+    host_->setAnswer("isConnectionAvailable", online);
+}
 
 std::string OnlineTest::signInAsGuest()
 {

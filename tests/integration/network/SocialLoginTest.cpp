@@ -14,7 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-const char* kFriends = R"({"friends":{"data":[{"id":"1002","name":"Ben"},{"id":"1003","name":"Cy"}]},"id":"1001"})";
+const char* kFriends =
+    R"({"friends":{"data":[{"id":"1002","name":"Ben"},{"id":"1003","name":"Cy"}]},"id":"1001"})";
 
 class SocialLoginTest : public OnlineTest {
 protected:
@@ -69,8 +70,11 @@ TEST_F(SocialLoginTest, PluginLoginThenProfileThenServerSignsThePlayerIn)
     const json log = requestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0]["path"], "/third");
-    EXPECT_EQ(log[0]["body"], json({{"avatar", picture}, {"country", "CN"}, {"openid", "1001"},
-                                    {"user_name", "Ada"}, {"visitor_id", guest}})
+    EXPECT_EQ(log[0]["body"], json({{"avatar", picture},
+                                    {"country", "CN"},
+                                    {"openid", "1001"},
+                                    {"user_name", "Ada"},
+                                    {"visitor_id", guest}})
                                   .dump());
     EXPECT_EQ(Manager::getLoginStatus(), LoginStatus::THIRD);
     EXPECT_EQ(Manager::getLastLoginStatus(), LoginStatus::THIRD);
@@ -123,10 +127,9 @@ TEST_F(SocialLoginTest, FriendsAreUploadedOnlyWhenTheyChanged)
     std::vector<json> uploads = friendsUploads();
     ASSERT_EQ(uploads.size(), 1u);
     const std::string base = "http://127.0.0.1:" + std::to_string(server_.port()) + "/social/";
-    EXPECT_EQ(uploads[0]["fans"], json::array({{{"avatar", base + "1002/picture"}, {"openid", "1002"},
-                                                 {"user_name", "Ben"}},
-                                                {{"avatar", base + "1003/picture"}, {"openid", "1003"},
-                                                 {"user_name", "Cy"}}}));
+    EXPECT_EQ(uploads[0]["fans"],
+              json::array({{{"avatar", base + "1002/picture"}, {"openid", "1002"}, {"user_name", "Ben"}},
+                           {{"avatar", base + "1003/picture"}, {"openid", "1003"}, {"user_name", "Cy"}}}));
     EXPECT_EQ(uploads[0]["user_id"], me);
     EXPECT_TRUE(std::regex_match(uploads[0]["version"].get<std::string>(), std::regex("[0-9]+\\.[0-9]{16}")));
     EXPECT_EQ(Manager::getFacebookFriendsList(me),
@@ -170,7 +173,8 @@ TEST_F(SocialLoginTest, AnEmptyFriendsReplyIsAskedAgainAfterAWait)
     control("DELETE", "/__control/log");
     social_->friendsReplies = {{"", false}, {kFriends, false}};
     Network::getInstance()->getFacebookFriendsAndUpdateHttp();
-    ASSERT_TRUE(stepUntil([&] { return social_->countApi("friends{id,name}") == 1; }, std::chrono::seconds(5), kStill));
+    ASSERT_TRUE(stepUntil([&] { return social_->countApi("friends{id,name}") == 1; }, std::chrono::seconds(5),
+                          kStill));
     stepFor(std::chrono::milliseconds(100), kStill);
     EXPECT_EQ(social_->countApi("friends{id,name}"), 1); // no re-ask without a wait
     driver_->stepSeconds(1.1f);

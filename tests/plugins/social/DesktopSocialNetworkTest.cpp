@@ -32,7 +32,8 @@ protected:
     }
     void writeAccount(const std::string& text)
     {
-        ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile(text, DesktopSocialNetwork::kDefaultFile));
+        ASSERT_TRUE(
+            engine::FileUtils::getInstance().writeStringToFile(text, DesktopSocialNetwork::kDefaultFile));
     }
 
     std::string folder_;
@@ -55,7 +56,8 @@ TEST_F(DesktopSocialNetworkTest, WithoutAnAccountTheLoginFailsAndRequestsAnswerE
 
 TEST_F(DesktopSocialNetworkTest, TheAccountFileGivesProfileAndFriends)
 {
-    writeAccount(R"({"user":{"id":"1001","name":"Ada"},"friends":[{"id":"1002","name":"Ben"},{"name":"no id"}]})");
+    writeAccount(
+        R"({"user":{"id":"1001","name":"Ada"},"friends":[{"id":"1002","name":"Ben"},{"name":"no id"}]})");
     DesktopSocialNetwork network;
     ASSERT_TRUE(network.login({"public_profile", "user_friends"}).ok);
     std::string reply;

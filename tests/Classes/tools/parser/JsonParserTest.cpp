@@ -30,9 +30,11 @@ TEST(JsonParserTest, WellFormednessIsStrict)
         {"NaN", false},
         {"1e400", false}, // beyond a double
         {std::string("{}\0{}", 5), false},
-        {"{\"s\":\"\xc3\x28\"}", false},   // invalid UTF-8
+        {"{\"s\":\"\xc3\x28\"}", false},     // invalid UTF-8
         {"{\"s\":\"\xed\xa0\x80\"}", false}, // an encoded surrogate
         {"{\"s\":\"caf\xc3\xa9\"}", true},
+        {"{\"data\":{\"points\":[{\"\xf0t", false}, // a sequence cut short at the very end
+        {"\"\xe2\x82", false},
         {kDeep, false},
         {std::string(64, '[') + std::string(64, ']'), true},
         {std::string(65, '[') + std::string(65, ']'), false},
@@ -133,9 +135,17 @@ TEST(JsonParserTest, MemberKindsFollowTheReaderRules)
         int expected;
     };
     const std::vector<Case> cases = {
-        {"12.9", 12},       {"-12.9", -12},         {"\"12\"", 0},        {"null", 0},
-        {"true", 0},        {"1e20", INT_MAX},      {"-1e20", INT_MIN},   {"18446744073709551615", INT_MAX},
-        {"-9223372036854775808", INT_MIN}, {"2147483647", INT_MAX}, {"[]", 0},
+        {"12.9", 12},
+        {"-12.9", -12},
+        {"\"12\"", 0},
+        {"null", 0},
+        {"true", 0},
+        {"1e20", INT_MAX},
+        {"-1e20", INT_MIN},
+        {"18446744073709551615", INT_MAX},
+        {"-9223372036854775808", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"[]", 0},
     };
     for (const Case& c : cases) {
         const std::string text = std::string(R"({"data":{"user":{"coin":)") + c.coin + "}}}";
@@ -148,8 +158,8 @@ TEST(JsonParserTest, MemberKindsFollowTheReaderRules)
     PlayerInfo player;
     std::string host;
     int port = 0;
-    JsonParser::httpOnlineParseLogin(R"({"data":{"user":{"speed":1e300,"user_name":7,"avatar":null}}})", player,
-                                     host, port);
+    JsonParser::httpOnlineParseLogin(R"({"data":{"user":{"speed":1e300,"user_name":7,"avatar":null}}})",
+                                     player, host, port);
     EXPECT_GT(player.speed, 3.0e38f); // clamped to the float range, not undefined
     EXPECT_EQ(player.name, "");
     EXPECT_EQ(player.avatar, "0");
@@ -170,7 +180,7 @@ TEST(JsonParserTest, RankEntriesHaveTheirOwnDefaults)
     EXPECT_FLOAT_EQ(list[0].speed, 3.5f);
     EXPECT_EQ(list[1].avatar, ""); // not "0" in rankings
     EXPECT_EQ(list[1].level, 1);
-    EXPECT_EQ(list[2].id, "");     // not an object: a new record
+    EXPECT_EQ(list[2].id, ""); // not an object: a new record
     EXPECT_EQ(list[2].level, 0);
     EXPECT_EQ(list[3].level, 4);
 
@@ -201,8 +211,9 @@ TEST(JsonParserTest, BattleRoomAndSeatPushes)
         EXPECT_TRUE(none.players.empty()) << empty;
     }
 
-    EXPECT_EQ(JsonParser::pomeloOnlinePlayerLeaveGameRoomListener(R"({"data":{"player":{"player_id":"z"}}})").id,
-              "z");
+    EXPECT_EQ(
+        JsonParser::pomeloOnlinePlayerLeaveGameRoomListener(R"({"data":{"player":{"player_id":"z"}}})").id,
+        "z");
     EXPECT_EQ(JsonParser::pomeloOnlinePlayerLeaveGameRoomListener(R"({"data":{}})").id, "");
     EXPECT_EQ(JsonParser::pomeloOnlinePlayerLeaveGameRoomListener("oops").avatar, "");
 }
@@ -238,7 +249,8 @@ TEST(JsonParserTest, BattleTimingScoreAndChatPushes)
 
     int seat = -1;
     std::string content = "old";
-    JsonParser::pomeloOnlineReceiveMessageListener(R"({"data":{"seat_num":3,"content":"[EMO12]"}})", seat, content);
+    JsonParser::pomeloOnlineReceiveMessageListener(R"({"data":{"seat_num":3,"content":"[EMO12]"}})", seat,
+                                                   content);
     EXPECT_EQ(seat, 3);
     EXPECT_EQ(content, "[EMO12]");
     JsonParser::pomeloOnlineReceiveMessageListener(R"({"data":"x"})", seat, content);
@@ -291,8 +303,8 @@ TEST(JsonParserTest, HostileTextsGiveDefaults)
         EXPECT_TRUE(JsonParser::facebookParseGetFriends(text).empty());
     }
     // A huge integer that a double still holds is clamped, not undefined.
-    EXPECT_EQ(JsonParser::pomeloOnlineParseEnterGameRoom(
-                  std::string("{\"data\":{\"room\":{\"id\":") + std::string(300, '9') + "}}}")
+    EXPECT_EQ(JsonParser::pomeloOnlineParseEnterGameRoom(std::string("{\"data\":{\"room\":{\"id\":") +
+                                                         std::string(300, '9') + "}}}")
                   .roomId,
               INT_MAX);
 }
