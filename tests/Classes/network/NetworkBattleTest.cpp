@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         BattleFakeTest::SetUp();
+        PomeloOnline::destroyInstance(); // made afresh on this test's engine
         online_ = PomeloOnline::getInstance();
         online_->setHostPort("127.0.0.1", server_.port());
     }

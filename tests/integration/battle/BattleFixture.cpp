@@ -15,6 +15,7 @@ void BattleTest::SetUp()
             << "node is not installed: the real battle server cannot run (scripts/test.sh installs it)";
     }
     OnlineTest::SetUp();
+    PomeloOnline::destroyInstance(); // made afresh on this test's engine
     battle_ = std::make_unique<pomelo::testing::BattleServer>(battleOptions_);
     ASSERT_TRUE(battle_->ready()) << battle_->startOutput();
     // The score server names this battle server in its login replies.
@@ -26,7 +27,6 @@ void BattleTest::SetUp()
 void BattleTest::TearDown()
 {
     opponents_.clear();
-    PomeloOnline::destroyInstance();
     if (driver_) {
         OnlineTest::TearDown();
     }
