@@ -5,14 +5,13 @@
 // SustainedPushMemory: resident memory of a client receiving 1,000 pushes a
 // second, drained once per 16 ms frame, for ARPENWELL_BENCH_PUSH_SECONDS
 // (default 5; 60 for the full minute).
+#include "support/LoopbackPusher.h"
+
 #include "pomelo/Client.h"
-#include "pomelo/Message.h"
-#include "pomelo/Package.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,111 +19,16 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// Just enough of a server: accept one client, accept its handshake, then push.
-class LoopbackPusher {
-public:
-    LoopbackPusher()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~LoopbackPusher()
-    {
-        if (client_ >= 0) {
-            ::close(client_);
-        }
-        ::close(listener_);
-    }
-
-    int port() const { return port_; }
-
-    bool acceptAndHandshake()
-    {
-        pollfd entry{listener_, POLLIN, 0};
-        if (::poll(&entry, 1, 3000) <= 0) {
-            return false;
-        }
-        client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        const int one = 1;
-        ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (!readPackage()) { // handshake
-            return false;
-        }
-        write(pomelo::encodePackage(pomelo::PackageType::Handshake, R"({"code":200,"sys":{"heartbeat":0}})"));
-        return readPackage(); // ack
-    }
-
-    // The timestamp is taken right before the write, as the server's own clock.
-    void pushStamped()
-    {
-        pomelo::Message message;
-        message.type = pomelo::MessageType::Push;
-        message.route = "onPoint";
-        message.body = R"({"data":{"points":[{"player_id":"p1","point":12,"is_over":0}]},"t":)" +
-                       std::to_string(nowNs()) + "}";
-        write(pomelo::encodePackage(pomelo::PackageType::Data, pomelo::encodeMessage(message, {})));
-    }
-
-private:
-    bool readPackage()
-    {
-        std::string buffer;
-        char chunk[1024];
-        while (buffer.size() < 4 || buffer.size() < 4 + ((size_t(uint8_t(buffer[1])) << 16) |
-                                                         (size_t(uint8_t(buffer[2])) << 8) | uint8_t(buffer[3]))) {
-            pollfd entry{client_, POLLIN, 0};
-            if (::poll(&entry, 1, 3000) <= 0) {
-                return false;
-            }
-            const ssize_t n = ::recv(client_, chunk, sizeof chunk, 0);
-            if (n <= 0) {
-                return false;
-            }
-            buffer.append(chunk, size_t(n));
-        }
-        return true;
-    }
-    void write(const std::string& bytes)
-    {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(client_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                return;
-            }
-            sent += size_t(n);
-        }
-    }
-
-    int listener_ = -1;
-    int client_ = -1;
-    int port_ = 0;
-};
+using benchsupport::Clock;
+using benchsupport::LoopbackPusher;
+using benchsupport::nowNs;
+using benchsupport::stampOf;
 
 // What the game layer does: copy each push into a queue under its lock.
 class QueueingListener : public pomelo::EventListener {
@@ -173,12 +77,6 @@ bool waitConnected(const pomelo::Client& client)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return client.state() == pomelo::State::Connected;
-}
-
-long long stampOf(const std::string& body)
-{
-    const size_t at = body.rfind("\"t\":");
-    return at == std::string::npos ? 0 : std::atoll(body.c_str() + at + 4);
 }
 
 long residentKb()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the protocol client's tests with ThreadSanitizer (clang) in build/tsan
-# and runs them: the client's network thread against the test threads.
+# and runs them: the client's network thread against the test threads. Then
+# the game's battle connection (its queues and per-frame hand-over) against the
+# fake server and against the real battle server.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -14,10 +16,14 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DARPENWELL_BUILD_BENCH=OFF -DARPENWELL_WERROR=OFF >/dev/null
 mkdir -p "$dir"
-if ! cmake --build "$dir" --target pomelo_tests --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
+if ! cmake --build "$dir" --target pomelo_tests game_tests integration_tests --parallel "$(nproc)" >"$dir/build.log" 2>&1; then
   tail -n 60 "$dir/build.log"
   echo "tsan: the ThreadSanitizer build failed (log: $dir/build.log)"
   exit 1
 fi
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   "$dir/tests/pomelo_tests" --gtest_brief=1
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "$dir/tests/game_tests" --gtest_brief=1 --gtest_filter='BattleFakeTest.*:NetworkBattleTest.*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "$dir/tests/integration_tests" --gtest_brief=1 --gtest_filter='BattleTest.*'

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "network/GameRoom.h"
+#include "network/PomeloOnline.h"
+#include "platform/ListenerSlot.h"
+#include "state/BattleInfo.h"
 #include "state/FacebookInfo.h"
 #include "state/GameTypes.h"
 #include "state/PlayerInfo.h"
@@ -154,4 +158,118 @@ private:
     std::string battleHost_;
     int battlePort_ = 0;
     std::shared_ptr<bool> alive_;
+
+    // ===================== battle server (NetworkBattle.cpp) =====================
+public:
+    using RoomCallback = std::function<void(bool, GameRoom)>;
+
+    // Connects to the battle server and enters it; true at once when both are done.
+    void connectGameServer(BoolCallback callback, int retries);
+    void enterGameRoom(RoomCallback callback, int retries);
+    // After a lost connection: a fresh connection and the player's room back.
+    void reconnect(RoomCallback callback, int retries);
+    void leaveGameRoom(BoolCallback callback, int retries);
+    void startGame(BoolCallback callback, int retries);
+    // Only the answer to the newest (score, isOver) counts.
+    void uploadScore(int score, bool isOver, BoolCallback callback, int retries);
+    // Dropped, callback and all, while an earlier message is on its way.
+    void sendMessage(std::string text, BoolCallback callback, int retries);
+    // Connected to the battle server and entered.
+    bool isLogin();
+    // Disconnects from the battle server, optionally forgetting its address
+    // there, then calls back. A later connect takes the address the last
+    // login named again.
+    void logout(bool clearHostPort, std::function<void()> callback);
+
+    void stopConnectGameServer();
+    void stopEnterGameRoom();
+    void stopReconnect();
+    void stopLeaveGameRoom();
+    void stopStartGame();
+    void stopUploadScore();
+    void stopSendMessage();
+
+    // One slot each; a remove clears the slot only while `owner` still holds it.
+    void addNetworkDisconnectionListener(std::function<void(QzInternetState)> listener,
+                                         const void* owner = nullptr);
+    void removeNetworkDisconnectionListener(const void* owner = nullptr);
+    void addPlayerLeaveGameRoomListener(std::function<void(PlayerInfo)> listener,
+                                        const void* owner = nullptr);
+    void removePlayerLeaveGameRoomListener(const void* owner = nullptr);
+    void addPlayerEnterGameRoomListener(std::function<void(PlayerInfo)> listener,
+                                        const void* owner = nullptr);
+    void removePlayerEnterGameRoomListener(const void* owner = nullptr);
+    void addGameReadyStartListener(std::function<void(float)> listener, const void* owner = nullptr);
+    void removeGameReadyStartListener(const void* owner = nullptr);
+    void addGameStartListener(std::function<void()> listener, const void* owner = nullptr);
+    void removeGameStartListener(const void* owner = nullptr);
+    void addScoreChangeListener(std::function<void(std::vector<BattlePoint>)> listener,
+                                const void* owner = nullptr);
+    void removeScoreChangeListener(const void* owner = nullptr);
+    void addGameFailListener(std::function<void()> listener, const void* owner = nullptr);
+    void removeGameFailListener(const void* owner = nullptr);
+    void addGameEndListener(std::function<void(std::vector<BattlePoint>)> listener,
+                            const void* owner = nullptr);
+    void removeGameEndListener(const void* owner = nullptr);
+    void addReceiveMessageListener(std::function<void(int, std::string)> listener,
+                                   const void* owner = nullptr);
+    void removeReceiveMessageListener(const void* owner = nullptr);
+    void addPlayerSeatChangeListener(std::function<void(GameRoom)> listener, const void* owner = nullptr);
+    void removePlayerSeatChangeListener(const void* owner = nullptr);
+
+private:
+    using BattleState = PomeloOnline::InternetState;
+
+    void connectGameCallfunc(uint64_t ticket, BattleState state);
+    void enterGameServerCallfunc(uint64_t ticket, BattleState state);
+    void enterGameRoomCallfunc(uint64_t ticket, BattleState state, GameRoom room);
+    void reconnectCallfunc(uint64_t ticket, BattleState state, GameRoom room);
+    void leaveGameRoomCallfunc(uint64_t ticket, BattleState state);
+    void startGameCallfunc(uint64_t ticket, BattleState state);
+    void uploadScoreCallfunc(uint64_t ticket, int score, bool isOver, BattleState state);
+    void sendMessageCallfunc(uint64_t ticket, std::string text, BattleState state);
+
+    void sendConnectGame(uint64_t ticket);
+    void sendEnterGameServer(uint64_t ticket);
+    void sendEnterGameRoom(uint64_t ticket);
+    void sendReconnectRoute(uint64_t ticket);
+    void sendLeaveGameRoom(uint64_t ticket);
+    void sendStartGame(uint64_t ticket);
+    void sendUploadScore(uint64_t ticket, int score, bool isOver);
+    void sendMessageText(uint64_t ticket, std::string text);
+
+    // 2 success; 1 retried while the budget lasts; 0, 3 and 4 failure.
+    static Outcome classifyBattle(Operation& operation, BattleState state);
+    // The battle client connects to the address of the last login.
+    void handOverBattleAddress();
+
+    Operation connectGame_;
+    BoolCallback connectGameCallback_;
+    Operation enterRoom_;
+    RoomCallback enterRoomCallback_;
+    Operation reconnect_;
+    RoomCallback reconnectCallback_;
+    Operation leaveRoom_;
+    BoolCallback leaveRoomCallback_;
+    Operation startGame_;
+    BoolCallback startGameCallback_;
+    Operation uploadScore_;
+    BoolCallback uploadScoreCallback_;
+    int lastScore_ = 0;
+    bool lastIsOver_ = false;
+    Operation message_;
+    BoolCallback messageCallback_;
+    std::string lastMessage_;
+
+    ListenerSlot<QzInternetState> disconnectionListener_;
+    ListenerSlot<PlayerInfo> playerLeaveListener_;
+    ListenerSlot<PlayerInfo> playerEnterListener_;
+    ListenerSlot<float> gameReadyStartListener_;
+    ListenerSlot<> gameStartListener_;
+    ListenerSlot<std::vector<BattlePoint>> scoreChangeListener_;
+    ListenerSlot<> gameFailListener_;
+    ListenerSlot<std::vector<BattlePoint>> gameEndListener_;
+    ListenerSlot<int, std::string> receiveMessageListener_;
+    ListenerSlot<GameRoom> seatChangeListener_;
+    // ================== end of battle server ==================
 };

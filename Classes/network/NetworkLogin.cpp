@@ -3,6 +3,7 @@
 
 #include "network/Facebook.h"
 #include "network/HttpOnline.h"
+#include "network/PomeloOnline.h"
 #include "state/Manager.h"
 
 #include <memory>
@@ -28,10 +29,11 @@ bool Network::installLogin(uint64_t login, LoginStatus status, PlayerInfo player
 
 void Network::handOverBattleServer(const std::string& host, int port)
 {
-    // Until the battle client exists the address waits here; its
-    // setHostPort(host, port) belongs in this one place.
+    // Kept here too: a connect hands it over again after a logout that
+    // forgot it (see NetworkBattle.cpp).
     battleHost_ = host;
     battlePort_ = port;
+    PomeloOnline::getInstance()->setHostPort(host, port);
 }
 
 void Network::quickLogin(BoolCallback callback, int retries)

@@ -4,6 +4,7 @@
 #include "network/HttpAvatar.h"
 #include "network/HttpOnline.h"
 #include "network/Network.h"
+#include "network/PomeloOnline.h"
 #include "state/Manager.h"
 #include "state/ServerSettings.h"
 
@@ -35,6 +36,7 @@ void OnlineTest::TearDown()
 {
     engine::HttpClient::destroyInstance(); // answers in flight reach nobody
     Network::destroyInstance();
+    PomeloOnline::destroyInstance(); // a login made it; it belongs to this test's engine
     HttpAvatar::destroyInstance();
     Facebook::destroyInstance();
     sdkbox::PluginFacebook::setSocialNetwork(nullptr);
