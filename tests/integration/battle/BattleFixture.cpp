@@ -3,6 +3,7 @@
 #include "network/HttpOnline.h"
 #include "network/Network.h"
 #include "state/Manager.h"
+#include "state/ServerSettings.h"
 
 #include <optional>
 
@@ -21,7 +22,7 @@ void BattleTest::SetUp()
     // The score server names this battle server in its login replies.
     stopServer();
     startServer({"--battle", "127.0.0.1:" + std::to_string(battle_->port())});
-    HttpOnline::setBaseUrl("http://127.0.0.1:" + std::to_string(server_.port()) + "/");
+    ServerSettings::setScoreServerUrl("http://127.0.0.1:" + std::to_string(server_.port()) + "/");
 }
 
 void BattleTest::TearDown()
