@@ -54,7 +54,9 @@ public:
     static void removeHomeClickListener(const void* owner = nullptr);
     static void homeClick();
 
-    // --- spinner ---
+    // --- toast and spinner ---
+    // A toast of the key's translation on the running scene.
+    static void displayMessage(const std::string& key);
     static void showLoading(engine::Node* parent = nullptr);
     static void hideLoading();
 

@@ -7,6 +7,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
+#include "dialogs/MessageDialogLayer.h"
 #include "engine/render/Sprite.h"
 #include "state/SceneTable.h"
 
@@ -106,6 +107,20 @@ void Manager::homeClick()
     if (state().homeClickListener) {
         const auto listener = state().homeClickListener;
         listener();
+    }
+}
+
+void Manager::displayMessage(const std::string& key)
+{
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    if (!scene) {
+        engine::log("Manager::displayMessage: no scene for \"%s\"", key.c_str());
+        return;
+    }
+    MessageDialogLayer* toast = MessageDialogLayer::create(getLanguageText(key, {}));
+    if (toast) {
+        toast->setPosition(0, 0);
+        scene->addChild(toast, 999);
     }
 }
 

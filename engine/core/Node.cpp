@@ -471,6 +471,39 @@ void Node::resume()
     getEventDispatcher().resumeEventListenersForTarget(this);
 }
 
+// --- user values ---
+
+void Node::setUserValue(const std::string& key, float value)
+{
+    for (auto& entry : userValues_) {
+        if (entry.first == key) {
+            entry.second = value;
+            return;
+        }
+    }
+    userValues_.emplace_back(key, value);
+}
+
+bool Node::hasUserValue(const std::string& key) const
+{
+    for (const auto& entry : userValues_) {
+        if (entry.first == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float Node::getUserValue(const std::string& key, float fallback) const
+{
+    for (const auto& entry : userValues_) {
+        if (entry.first == key) {
+            return entry.second;
+        }
+    }
+    return fallback;
+}
+
 // --- drawing ---
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform)

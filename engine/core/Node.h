@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -190,6 +191,12 @@ public:
     // Order in which children were added, for stable z sorting.
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
+    // Small named numbers a game may keep on a node (a label's design font
+    // size, say); they live and die with the node.
+    void setUserValue(const std::string& key, float value);
+    bool hasUserValue(const std::string& key) const;
+    float getUserValue(const std::string& key, float fallback = 0.0f) const;
+
 protected:
     // Called when the content size, anchor or scale changes; subclasses
     // that lay out children react here.
@@ -227,6 +234,7 @@ private:
 
     bool running_ = false;
     bool paused_ = false;
+    std::vector<std::pair<std::string, float>> userValues_;
 };
 
 } // namespace engine

@@ -20,7 +20,8 @@ protected:
     {
         manager_detail::state() = manager_detail::RunState();
         previousPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        engine::FileUtils::getInstance().setSearchPaths({std::string(ARPENWELL_FIXTURE_DIR) + "/game"});
+        engine::FileUtils::getInstance().setSearchPaths(
+            {std::string(ARPENWELL_FIXTURE_DIR) + "/game", std::string(ARPENWELL_SOURCE_DIR) + "/res/fonts"});
         engine::DeviceLocale::setOverride("en_US.UTF-8");
     }
     void TearDown() override
