@@ -22,9 +22,10 @@ host::HostValue callHost(const std::string& name, const char* signature,
     }
     engine::log("正确获取到 jobj");
     host::HostValue result;
-    if (const host::HostActivity::Method* method = activity->findMethod(name, signature)) {
+    if (const host::HostActivity::Method* found = activity->findMethod(name, signature)) {
+        const host::HostActivity::Method method = *found; // the host may change its methods meanwhile
         try {
-            result = (*method)(arguments);
+            result = method(arguments);
         } catch (const std::exception& error) {
             engine::log("JniManager: the host method \"%s\" raised: %s", name.c_str(), error.what());
             result = {};

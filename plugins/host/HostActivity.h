@@ -35,7 +35,11 @@ class HostActivity {
 public:
     using Method = std::function<HostValue(const std::vector<std::string>& arguments)>;
 
+    HostActivity() = default;
     virtual ~HostActivity() = default;
+    // Methods capture the activity they belong to.
+    HostActivity(const HostActivity&) = delete;
+    HostActivity& operator=(const HostActivity&) = delete;
 
     void defineMethod(const std::string& name, const std::string& signature, Method method);
     void removeMethod(const std::string& name, const std::string& signature);

@@ -4,9 +4,9 @@
 
 namespace host {
 
-const std::vector<HostMethodSpec>& hostMethods()
+const std::vector<HostMethod>& hostMethods()
 {
-    static const std::vector<HostMethodSpec> methods = {
+    static const std::vector<HostMethod> methods = {
         {"showComment", signature::kVoid},
         {"inviteFriend", signature::kVoid},
         {"GPLogin", signature::kVoid},

@@ -6,12 +6,12 @@
 namespace host {
 
 // One instance method the game may call on the host activity.
-struct HostMethodSpec {
+struct HostMethod {
     const char* name;
     const char* signature;
 };
 
 // Every method the game calls, with its signature.
-const std::vector<HostMethodSpec>& hostMethods();
+const std::vector<HostMethod>& hostMethods();
 
 } // namespace host

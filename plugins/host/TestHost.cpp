@@ -8,9 +8,9 @@ namespace host {
 
 TestHost::TestHost()
 {
-    for (const HostMethodSpec& spec : hostMethods()) {
-        const std::string name = spec.name;
-        const std::string signature = spec.signature;
+    for (const HostMethod& method : hostMethods()) {
+        const std::string name = method.name;
+        const std::string signature = method.signature;
         defineMethod(name, signature, [this, name, signature](const std::vector<std::string>& arguments) {
             calls_.push_back({name, signature, arguments});
             if (const auto action = actions_.find(name); action != actions_.end() && action->second) {
@@ -42,9 +42,9 @@ void TestHost::setThrows(const std::string& name, bool throws)
 
 void TestHost::removeMethodNamed(const std::string& name)
 {
-    for (const HostMethodSpec& spec : hostMethods()) {
-        if (name == spec.name) {
-            removeMethod(spec.name, spec.signature);
+    for (const HostMethod& method : hostMethods()) {
+        if (name == method.name) {
+            removeMethod(method.name, method.signature);
         }
     }
 }

@@ -41,8 +41,8 @@ protected:
 TEST_F(DesktopHostTest, OffersEveryMethodTheGameCalls)
 {
     DesktopHost desktop({}, std::make_shared<games::LocalGamesService>());
-    for (const host::HostMethodSpec& spec : host::hostMethods()) {
-        EXPECT_NE(desktop.findMethod(spec.name, spec.signature), nullptr) << spec.name;
+    for (const host::HostMethod& method : host::hostMethods()) {
+        EXPECT_NE(desktop.findMethod(method.name, method.signature), nullptr) << method.name;
     }
     EXPECT_EQ(desktop.findMethod("isExistApp", host::signature::kBool), nullptr); // signatures are matched
 }
