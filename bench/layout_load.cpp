@@ -26,22 +26,31 @@ std::string layoutOf300Nodes()
     };
     std::string bgChildren;
     for (int i = 0; i < 3; ++i) {
-        bgChildren += node(R"({"kind": "Button", "name": "button)" + std::to_string(i) +
-                           R"(", "normal": "frame.png", "scale9": true, "capInsets": [4, 4, 8, 8], "size": [137, 59],
-            "position": [)" + std::to_string(100 + 150 * i) + R"(, 80], "children": [)") +
-                      node(R"({"kind": "Text", "name": "text", "text": "Play", "fontSize": 30, "position": [68, 30]}]},)");
+        bgChildren +=
+            node(R"({"kind": "Button", "name": "button)" + std::to_string(i) +
+                 R"(", "normal": "frame.png", "scale9": true, "capInsets": [4, 4, 8, 8], "size": [137, 59],
+            "position": [)" +
+                 std::to_string(100 + 150 * i) + R"(, 80], "children": [)") +
+            node(
+                R"({"kind": "Text", "name": "text", "text": "Play", "fontSize": 30, "position": [68, 30]}]},)");
     }
     std::string items;
     // Rows of one panel, an image, two texts and a sprite: 5 nodes each.
     for (int i = 0; count + 5 <= 299; ++i) {
-        items += node(R"({"kind": "Panel", "name": "Panel_)" + std::to_string(i) + R"(", "size": [600, 120], "children": [)");
-        items += node(R"({"kind": "ImageView", "name": "picture", "frame": "frame.png", "position": [60, 60]},)");
-        items += node(R"({"kind": "Text", "name": "nameText", "text": "Name", "fontSize": 30, "anchor": [0, 0.5], "position": [130, 80]},)");
-        items += node(R"({"kind": "Text", "name": "numText", "text": "12", "fontSize": 24, "position": [560, 60]},)");
-        items += node(R"({"kind": "Sprite", "name": "icon", "frame": "frame.png", "scale": 0.64, "position": [500, 40]}]},)");
+        items += node(R"({"kind": "Panel", "name": "Panel_)" + std::to_string(i) +
+                      R"(", "size": [600, 120], "children": [)");
+        items +=
+            node(R"({"kind": "ImageView", "name": "picture", "frame": "frame.png", "position": [60, 60]},)");
+        items += node(
+            R"({"kind": "Text", "name": "nameText", "text": "Name", "fontSize": 30, "anchor": [0, 0.5], "position": [130, 80]},)");
+        items += node(
+            R"({"kind": "Text", "name": "numText", "text": "12", "fontSize": 24, "position": [560, 60]},)");
+        items += node(
+            R"({"kind": "Sprite", "name": "icon", "frame": "frame.png", "scale": 0.64, "position": [500, 40]}]},)");
     }
     items.pop_back();
-    std::string list = node(R"({"kind": "ListView", "name": "listView", "size": [600, 800], "children": [)") + items + "]}";
+    std::string list =
+        node(R"({"kind": "ListView", "name": "listView", "size": [600, 800], "children": [)") + items + "]}";
     return R"({"version": 1, "root": {"kind": "Node", "name": "root", "children": [
         {"kind": "Panel", "name": "shelterLayer", "size": [720, 1280], "touch": true},
         {"kind": "ImageView", "name": "bg", "frame": "frame.png", "scale9": true, "size": [640, 1000],
@@ -56,7 +65,8 @@ struct Fixture {
     {
         Log::setStderrEnabled(false);
         Texture2D* texture = Texture2D::createFromPixels(32, 32, std::vector<uint8_t>(32 * 32 * 4, 255));
-        SpriteFrameCache::getInstance().addSpriteFrame(SpriteFrame::create(texture, Rect(0, 0, 32, 32)), "frame.png");
+        SpriteFrameCache::getInstance().addSpriteFrame(SpriteFrame::create(texture, Rect(0, 0, 32, 32)),
+                                                       "frame.png");
     }
 };
 

@@ -68,9 +68,9 @@ const std::map<std::string, Kind>& kindsByName()
 const std::set<std::string>& commonKeys()
 {
     static const std::set<std::string> keys = {
-        "kind",    "name",     "tag",   "position", "anchor",         "size",         "scale",
-        "rotation", "visible", "opacity", "color",  "z",              "cascadeOpacity", "cascadeColor",
-        "children", "comment", "ignoreAnchor",
+        "kind",           "name",         "tag",      "position", "anchor",       "size",
+        "scale",          "rotation",     "visible",  "opacity",  "color",        "z",
+        "cascadeOpacity", "cascadeColor", "children", "comment",  "ignoreAnchor",
     };
     return keys;
 }
@@ -83,7 +83,7 @@ const std::set<std::string>& widgetKeys()
 
 const std::set<std::string>& textKeys()
 {
-    static const std::set<std::string> keys = {"text",  "font",   "fontSize", "textColor", "outline",
+    static const std::set<std::string> keys = {"text",   "font",  "fontSize", "textColor", "outline",
                                                "shadow", "align", "valign",   "textArea"};
     return keys;
 }
@@ -97,24 +97,39 @@ std::set<std::string> keysOf(Kind kind)
         add(widgetKeys());
     }
     switch (kind) {
-    case Kind::Node: break;
-    case Kind::Sprite: add({"frame", "file", "flipX", "flipY", "additive"}); break;
-    case Kind::Scale9Sprite: add({"frame", "file", "capInsets", "scale9"}); break;
+    case Kind::Node:
+        break;
+    case Kind::Sprite:
+        add({"frame", "file", "flipX", "flipY", "additive"});
+        break;
+    case Kind::Scale9Sprite:
+        add({"frame", "file", "capInsets", "scale9"});
+        break;
     case Kind::Label:
     case Kind::Text:
-    case Kind::CountingText: add(textKeys()); break;
-    case Kind::ParticleSystem: add({"file", "particleFrame"}); break;
-    case Kind::Panel: add({"background", "clipping"}); break;
-    case Kind::Button:
-        add({"normal", "pressed", "disabled", "normalFile", "pressedFile", "disabledFile", "scale9", "capInsets",
-             "title", "zoomOnPress"});
+    case Kind::CountingText:
+        add(textKeys());
         break;
-    case Kind::ImageView: add({"frame", "file", "scale9", "capInsets"}); break;
-    case Kind::LoadingBar: add({"frame", "file", "percent", "direction", "scale9", "capInsets"}); break;
+    case Kind::ParticleSystem:
+        add({"file", "particleFrame"});
+        break;
+    case Kind::Panel:
+        add({"background", "clipping"});
+        break;
+    case Kind::Button:
+        add({"normal", "pressed", "disabled", "normalFile", "pressedFile", "disabledFile", "scale9",
+             "capInsets", "title", "zoomOnPress"});
+        break;
+    case Kind::ImageView:
+        add({"frame", "file", "scale9", "capInsets"});
+        break;
+    case Kind::LoadingBar:
+        add({"frame", "file", "percent", "direction", "scale9", "capInsets"});
+        break;
     case Kind::ScrollView:
     case Kind::ListView:
-        add({"background", "clipping", "direction", "innerSize", "bounce", "inertia", "scrollBar", "itemsMargin",
-             "gravity"});
+        add({"background", "clipping", "direction", "innerSize", "bounce", "inertia", "scrollBar",
+             "itemsMargin", "gravity"});
         break;
     }
     return keys;
@@ -165,7 +180,8 @@ private:
     void loadSheets(const json& document)
     {
         for (auto it = document.begin(); it != document.end(); ++it) {
-            if (it.key() != "root" && it.key() != "sheets" && it.key() != "version" && it.key() != "comment") {
+            if (it.key() != "root" && it.key() != "sheets" && it.key() != "version" &&
+                it.key() != "comment") {
                 warnOnce("top:" + it.key(), "unknown top-level key \"" + it.key() + "\"; ignored");
             }
         }
@@ -333,7 +349,8 @@ private:
         const auto found = kindsByName().find(kindName);
         Kind kind = Kind::Node;
         if (found == kindsByName().end()) {
-            warnOnce("kind:" + kindName, "unknown kind \"" + kindName + "\" (at " + where + "); built as a Node");
+            warnOnce("kind:" + kindName,
+                     "unknown kind \"" + kindName + "\" (at " + where + "); built as a Node");
         } else {
             kind = found->second;
         }
@@ -373,17 +390,23 @@ private:
     Node* create(Kind kind, const json& j)
     {
         switch (kind) {
-        case Kind::Node: return Node::create();
-        case Kind::Sprite: return createSprite(j);
-        case Kind::Scale9Sprite: return createScale9(j);
-        case Kind::Label: return createLabel(j);
-        case Kind::ParticleSystem: return createParticles(j);
+        case Kind::Node:
+            return Node::create();
+        case Kind::Sprite:
+            return createSprite(j);
+        case Kind::Scale9Sprite:
+            return createScale9(j);
+        case Kind::Label:
+            return createLabel(j);
+        case Kind::ParticleSystem:
+            return createParticles(j);
         case Kind::Panel: {
             Layout* panel = Layout::create();
             applyPanel(panel, j);
             return panel;
         }
-        case Kind::Button: return createButton(j);
+        case Kind::Button:
+            return createButton(j);
         case Kind::Text: {
             Text* text = Text::create();
             applyText(text, j);
@@ -394,8 +417,10 @@ private:
             applyText(text, j);
             return text;
         }
-        case Kind::ImageView: return createImage(j);
-        case Kind::LoadingBar: return createBar(j);
+        case Kind::ImageView:
+            return createImage(j);
+        case Kind::LoadingBar:
+            return createBar(j);
         case Kind::ScrollView: {
             ScrollView* view = ScrollView::create();
             applyScrollView(view, j);
@@ -550,8 +575,7 @@ private:
     }
 
     // Shared by labels and text widgets.
-    template <typename T>
-    void applyTextStyle(T* target, const json& j)
+    template <typename T> void applyTextStyle(T* target, const json& j)
     {
         std::string s;
         if (string(j, "font", s)) {
@@ -624,7 +648,8 @@ private:
         TextVAlignment v = TextVAlignment::Top;
         bool hasH = false, hasV = false;
         if (alignment(j, h, v, hasH, hasV)) {
-            label->setAlignment(hasH ? h : label->getHorizontalAlignment(), hasV ? v : label->getVerticalAlignment());
+            label->setAlignment(hasH ? h : label->getHorizontalAlignment(),
+                                hasV ? v : label->getVerticalAlignment());
         }
         Size area;
         if (size(j, "textArea", area)) {
@@ -720,7 +745,8 @@ private:
     Node* createButton(const json& j)
     {
         Button* button = Button::create();
-        const char* states[3][2] = {{"normal", "normalFile"}, {"pressed", "pressedFile"}, {"disabled", "disabledFile"}};
+        const char* states[3][2] = {
+            {"normal", "normalFile"}, {"pressed", "pressedFile"}, {"disabled", "disabledFile"}};
         for (int i = 0; i < 3; ++i) {
             std::string name;
             TextureResType type = TextureResType::PLIST;
@@ -822,7 +848,8 @@ private:
         std::string direction;
         if (string(j, "direction", direction)) {
             if (direction == "left" || direction == "right") {
-                bar->setDirection(direction == "left" ? LoadingBar::Direction::LEFT : LoadingBar::Direction::RIGHT);
+                bar->setDirection(direction == "left" ? LoadingBar::Direction::LEFT
+                                                      : LoadingBar::Direction::RIGHT);
             } else {
                 wrongType("direction", "\"left\" or \"right\"");
             }
@@ -928,6 +955,9 @@ Node* LayoutReader::createNodeFromString(const std::string& text, const std::str
     }
 }
 
-Node* LayoutReader::cloneNode(const Node* source) { return engine::cloneNode(source); }
+Node* LayoutReader::cloneNode(const Node* source)
+{
+    return engine::cloneNode(source);
+}
 
 } // namespace engine

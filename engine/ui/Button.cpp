@@ -2,7 +2,10 @@
 
 namespace engine {
 
-Button* Button::create() { return createRef<Button>(); }
+Button* Button::create()
+{
+    return createRef<Button>();
+}
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
                        TextureResType type)
@@ -43,11 +46,20 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
     loadState(kDisabled, disabled, type);
 }
 
-void Button::loadTextureNormal(const std::string& name, TextureResType type) { loadState(kNormal, name, type); }
+void Button::loadTextureNormal(const std::string& name, TextureResType type)
+{
+    loadState(kNormal, name, type);
+}
 
-void Button::loadTexturePressed(const std::string& name, TextureResType type) { loadState(kPressed, name, type); }
+void Button::loadTexturePressed(const std::string& name, TextureResType type)
+{
+    loadState(kPressed, name, type);
+}
 
-void Button::loadTextureDisabled(const std::string& name, TextureResType type) { loadState(kDisabled, name, type); }
+void Button::loadTextureDisabled(const std::string& name, TextureResType type)
+{
+    loadState(kDisabled, name, type);
+}
 
 void Button::loadState(State state, const std::string& name, TextureResType type)
 {
@@ -78,21 +90,45 @@ void Button::setCapInsets(const Rect& capInsets)
     }
 }
 
-void Button::setTitleText(const std::string& text) { title_->setString(text); }
+void Button::setTitleText(const std::string& text)
+{
+    title_->setString(text);
+}
 
-const std::string& Button::getTitleText() const { return title_->getString(); }
+const std::string& Button::getTitleText() const
+{
+    return title_->getString();
+}
 
-void Button::setTitleFontName(const std::string& fontName) { title_->setFontName(fontName); }
+void Button::setTitleFontName(const std::string& fontName)
+{
+    title_->setFontName(fontName);
+}
 
-const std::string& Button::getTitleFontName() const { return title_->getFontName(); }
+const std::string& Button::getTitleFontName() const
+{
+    return title_->getFontName();
+}
 
-void Button::setTitleFontSize(float size) { title_->setFontSize(size); }
+void Button::setTitleFontSize(float size)
+{
+    title_->setFontSize(size);
+}
 
-float Button::getTitleFontSize() const { return title_->getFontSize(); }
+float Button::getTitleFontSize() const
+{
+    return title_->getFontSize();
+}
 
-void Button::setTitleColor(const Color3B& color) { title_->setTextColor(Color4B(color, title_->getTextColor().a)); }
+void Button::setTitleColor(const Color3B& color)
+{
+    title_->setTextColor(Color4B(color, title_->getTextColor().a));
+}
 
-Color3B Button::getTitleColor() const { return title_->getTextColor().rgb(); }
+Color3B Button::getTitleColor() const
+{
+    return title_->getTextColor().rgb();
+}
 
 Scale9Sprite* Button::getShownRenderer() const
 {
@@ -141,11 +177,20 @@ void Button::showState(State state)
     title_->setScale(scale);
 }
 
-void Button::onPressStateChangedToNormal() { showState(kNormal); }
+void Button::onPressStateChangedToNormal()
+{
+    showState(kNormal);
+}
 
-void Button::onPressStateChangedToPressed() { showState(kPressed); }
+void Button::onPressStateChangedToPressed()
+{
+    showState(kPressed);
+}
 
-void Button::onPressStateChangedToDisabled() { showState(kDisabled); }
+void Button::onPressStateChangedToDisabled()
+{
+    showState(kDisabled);
+}
 
 void Button::visitRenderers(Renderer& renderer, const AffineTransform& transform)
 {
@@ -159,7 +204,10 @@ void Button::visitRenderers(Renderer& renderer, const AffineTransform& transform
     }
 }
 
-Widget* Button::createCloneInstance() const { return Button::create(); }
+Widget* Button::createCloneInstance() const
+{
+    return Button::create();
+}
 
 void Button::copySpecialProperties(const Widget* source)
 {

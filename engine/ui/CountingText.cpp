@@ -5,7 +5,10 @@
 
 namespace engine {
 
-CountingText* CountingText::create() { return createRef<CountingText>(); }
+CountingText* CountingText::create()
+{
+    return createRef<CountingText>();
+}
 
 CountingText* CountingText::create(const std::string& text, const std::string& fontName, float fontSize)
 {
@@ -41,7 +44,10 @@ void CountingText::rollingNumText(float duration, int to, int from)
     }
 }
 
-void CountingText::rollingNumText(float duration, int to) { rollingNumText(duration, to, static_cast<int>(shown_)); }
+void CountingText::rollingNumText(float duration, int to)
+{
+    rollingNumText(duration, to, static_cast<int>(shown_));
+}
 
 void CountingText::updateNumTextRoll(float dt)
 {
@@ -60,7 +66,10 @@ void CountingText::updateNumTextRoll(float dt)
     Text::setString(std::to_string(static_cast<int>(shown_)));
 }
 
-Widget* CountingText::createCloneInstance() const { return CountingText::create(); }
+Widget* CountingText::createCloneInstance() const
+{
+    return CountingText::create();
+}
 
 void CountingText::copySpecialProperties(const Widget* source)
 {

@@ -2,7 +2,10 @@
 
 namespace engine {
 
-ImageView* ImageView::create() { return createRef<ImageView>(); }
+ImageView* ImageView::create()
+{
+    return createRef<ImageView>();
+}
 
 ImageView* ImageView::create(const std::string& name, TextureResType type)
 {
@@ -49,7 +52,10 @@ void ImageView::setContentSize(const Size& size)
     Widget::setContentSize(size);
 }
 
-Size ImageView::getVirtualRendererSize() const { return pictureSize_; }
+Size ImageView::getVirtualRendererSize() const
+{
+    return pictureSize_;
+}
 
 void ImageView::onSizeChanged()
 {
@@ -67,7 +73,10 @@ void ImageView::visitRenderers(Renderer& renderer, const AffineTransform& transf
     renderer_->visit(renderer, transform);
 }
 
-Widget* ImageView::createCloneInstance() const { return ImageView::create(); }
+Widget* ImageView::createCloneInstance() const
+{
+    return ImageView::create();
+}
 
 void ImageView::copySpecialProperties(const Widget* source)
 {

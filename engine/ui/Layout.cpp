@@ -8,7 +8,10 @@
 
 namespace engine {
 
-Layout* Layout::create() { return createRef<Layout>(); }
+Layout* Layout::create()
+{
+    return createRef<Layout>();
+}
 
 bool Layout::init()
 {
@@ -83,7 +86,10 @@ void Layout::visitRenderers(Renderer& renderer, const AffineTransform& transform
     renderer.drawTriangles(nullptr, v, 4, indices, 6, BlendMode::Alpha);
 }
 
-Widget* Layout::createCloneInstance() const { return Layout::create(); }
+Widget* Layout::createCloneInstance() const
+{
+    return Layout::create();
+}
 
 void Layout::copySpecialProperties(const Widget* source)
 {

@@ -6,7 +6,10 @@
 
 namespace engine {
 
-ListView* ListView::create() { return createRef<ListView>(); }
+ListView* ListView::create()
+{
+    return createRef<ListView>();
+}
 
 bool ListView::init()
 {
@@ -19,7 +22,10 @@ bool ListView::init()
 
 // --- items ---
 
-void ListView::pushBackDefaultItem() { insertDefaultItem(static_cast<ssize_t>(items_.size())); }
+void ListView::pushBackDefaultItem()
+{
+    insertDefaultItem(static_cast<ssize_t>(items_.size()));
+}
 
 void ListView::insertDefaultItem(ssize_t index)
 {
@@ -29,7 +35,10 @@ void ListView::insertDefaultItem(ssize_t index)
     insertCustomItem(model_->clone(), index);
 }
 
-void ListView::pushBackCustomItem(Widget* item) { insertCustomItem(item, static_cast<ssize_t>(items_.size())); }
+void ListView::pushBackCustomItem(Widget* item)
+{
+    insertCustomItem(item, static_cast<ssize_t>(items_.size()));
+}
 
 void ListView::insertCustomItem(Widget* item, ssize_t index)
 {
@@ -50,7 +59,10 @@ void ListView::removeItem(ssize_t index)
     }
 }
 
-void ListView::removeLastItem() { removeItem(static_cast<ssize_t>(items_.size()) - 1); }
+void ListView::removeLastItem()
+{
+    removeItem(static_cast<ssize_t>(items_.size()) - 1);
+}
 
 void ListView::removeAllItems()
 {
@@ -98,12 +110,16 @@ ssize_t ListView::getIndex(Widget* item) const
 void ListView::dropDetachedItems() const
 {
     Node* container = getInnerContainer();
-    items_.erase(std::remove_if(items_.begin(), items_.end(),
-                                [container](const RefPtr<Widget>& item) { return item->getParent() != container; }),
-                 items_.end());
+    items_.erase(
+        std::remove_if(items_.begin(), items_.end(),
+                       [container](const RefPtr<Widget>& item) { return item->getParent() != container; }),
+        items_.end());
 }
 
-void ListView::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0); }
+void ListView::addChild(Node* child)
+{
+    addChild(child, child ? child->getLocalZOrder() : 0);
+}
 
 void ListView::addChild(Node* child, int localZOrder)
 {
@@ -192,9 +208,15 @@ void ListView::doLayout()
         const Vec2 shift = item->getPosition() - box.origin; // from the box's corner to the position
         float x = 0.0f;
         switch (gravity_) {
-        case Gravity::LEFT: x = 0.0f; break;
-        case Gravity::RIGHT: x = inner.width - box.size.width; break;
-        case Gravity::CENTER_HORIZONTAL: x = (inner.width - box.size.width) / 2.0f; break;
+        case Gravity::LEFT:
+            x = 0.0f;
+            break;
+        case Gravity::RIGHT:
+            x = inner.width - box.size.width;
+            break;
+        case Gravity::CENTER_HORIZONTAL:
+            x = (inner.width - box.size.width) / 2.0f;
+            break;
         }
         item->setPosition(Vec2(x, top - box.size.height) + shift);
         top -= box.size.height + margin_;
@@ -248,7 +270,10 @@ void ListView::report(EventType type)
 
 // --- copies ---
 
-Widget* ListView::createCloneInstance() const { return ListView::create(); }
+Widget* ListView::createCloneInstance() const
+{
+    return ListView::create();
+}
 
 void ListView::copySpecialProperties(const Widget* source)
 {

@@ -5,7 +5,10 @@
 
 namespace engine {
 
-LoadingBar* LoadingBar::create() { return createRef<LoadingBar>(); }
+LoadingBar* LoadingBar::create()
+{
+    return createRef<LoadingBar>();
+}
 
 LoadingBar* LoadingBar::create(const std::string& name, TextureResType type, float percent)
 {
@@ -70,9 +73,15 @@ void LoadingBar::setContentSize(const Size& size)
     Widget::setContentSize(size);
 }
 
-Size LoadingBar::getVirtualRendererSize() const { return frameDisplaySize(frame_.get()); }
+Size LoadingBar::getVirtualRendererSize() const
+{
+    return frameDisplaySize(frame_.get());
+}
 
-void LoadingBar::onSizeChanged() { updateBar(); }
+void LoadingBar::onSizeChanged()
+{
+    updateBar();
+}
 
 void LoadingBar::updateBar()
 {
@@ -96,7 +105,8 @@ void LoadingBar::updateBar()
             part.origin.x = rect.getMaxX() - part.size.width;
         }
         renderer_->setScale9Enabled(false);
-        renderer_->setSpriteFrame(part.size.width > 0.0f ? SpriteFrame::create(frame_->getTexture(), part) : nullptr);
+        renderer_->setSpriteFrame(part.size.width > 0.0f ? SpriteFrame::create(frame_->getTexture(), part)
+                                                         : nullptr);
     }
     renderer_->setAnchorPoint(direction_ == Direction::LEFT ? Vec2(0.0f, 0.0f) : Vec2(1.0f, 0.0f));
     renderer_->setPosition(direction_ == Direction::LEFT ? Vec2(0.0f, 0.0f) : Vec2(size.width, 0.0f));
@@ -109,7 +119,10 @@ void LoadingBar::visitRenderers(Renderer& renderer, const AffineTransform& trans
     renderer_->visit(renderer, transform);
 }
 
-Widget* LoadingBar::createCloneInstance() const { return LoadingBar::create(); }
+Widget* LoadingBar::createCloneInstance() const
+{
+    return LoadingBar::create();
+}
 
 void LoadingBar::copySpecialProperties(const Widget* source)
 {

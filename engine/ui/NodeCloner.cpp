@@ -46,8 +46,8 @@ void cloneChildren(Node* target, const Node* source)
 
 Node* cloneSprite(const Sprite* source)
 {
-    Sprite* copy = source->getSpriteFrame() ? Sprite::createWithSpriteFrame(source->getSpriteFrame())
-                                            : Sprite::create();
+    Sprite* copy =
+        source->getSpriteFrame() ? Sprite::createWithSpriteFrame(source->getSpriteFrame()) : Sprite::create();
     copy->setFlippedX(source->isFlippedX());
     copy->setFlippedY(source->isFlippedY());
     copy->setBlendMode(source->getBlendMode());

@@ -13,7 +13,10 @@ namespace {
 const char* const kStepKey = "scrollViewStep";
 } // namespace
 
-ScrollView* ScrollView::create() { return createRef<ScrollView>(); }
+ScrollView* ScrollView::create()
+{
+    return createRef<ScrollView>();
+}
 
 bool ScrollView::init()
 {
@@ -31,11 +34,20 @@ bool ScrollView::init()
 
 // --- children live in the container ---
 
-void ScrollView::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0); }
+void ScrollView::addChild(Node* child)
+{
+    addChild(child, child ? child->getLocalZOrder() : 0);
+}
 
-void ScrollView::addChild(Node* child, int localZOrder) { container_->addChild(child, localZOrder); }
+void ScrollView::addChild(Node* child, int localZOrder)
+{
+    container_->addChild(child, localZOrder);
+}
 
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { container_->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child, int localZOrder, int tag)
+{
+    container_->addChild(child, localZOrder, tag);
+}
 
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name)
 {
@@ -50,13 +62,25 @@ void ScrollView::removeChild(Node* child, bool cleanup)
     container_->removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { container_->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup)
+{
+    container_->removeAllChildrenWithCleanup(cleanup);
+}
 
-Node* ScrollView::getChildByTag(int tag) const { return container_->getChildByTag(tag); }
+Node* ScrollView::getChildByTag(int tag) const
+{
+    return container_->getChildByTag(tag);
+}
 
-Node* ScrollView::getChildByName(const std::string& name) const { return container_->getChildByName(name); }
+Node* ScrollView::getChildByName(const std::string& name) const
+{
+    return container_->getChildByName(name);
+}
 
-const std::vector<Node*>& ScrollView::getContentChildren() const { return container_->getChildren(); }
+const std::vector<Node*>& ScrollView::getContentChildren() const
+{
+    return container_->getChildren();
+}
 
 // --- sizes and offsets ---
 
@@ -66,7 +90,10 @@ void ScrollView::setInnerContainerSize(const Size& size)
     container_->setContentSize(Size(std::max(size.width, view.width), std::max(size.height, view.height)));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return container_->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const
+{
+    return container_->getContentSize();
+}
 
 void ScrollView::onSizeChanged()
 {
@@ -78,7 +105,10 @@ void ScrollView::onSizeChanged()
     }
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_->getPosition(); }
+Vec2 ScrollView::getContentOffset() const
+{
+    return container_->getPosition();
+}
 
 void ScrollView::moveContainer(const Vec2& offset)
 {
@@ -135,9 +165,15 @@ Vec2 ScrollView::clampToRange(const Vec2& offset) const
     return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
 }
 
-void ScrollView::jumpToTop() { setContentOffset(Vec2(getContentOffset().x, minContainerOffset().y)); }
+void ScrollView::jumpToTop()
+{
+    setContentOffset(Vec2(getContentOffset().x, minContainerOffset().y));
+}
 
-void ScrollView::jumpToBottom() { setContentOffset(Vec2(getContentOffset().x, maxContainerOffset().y)); }
+void ScrollView::jumpToBottom()
+{
+    setContentOffset(Vec2(getContentOffset().x, maxContainerOffset().y));
+}
 
 void ScrollView::setScrollBarPositionFromCorner(const Vec2& offset)
 {
@@ -391,32 +427,40 @@ void ScrollView::drawScrollBars(Renderer& renderer, const AffineTransform& trans
 {
     const Size& view = getContentSize();
     const Size& content = container_->getContentSize();
-    const Color4B color(scrollBarColor_, static_cast<uint8_t>(scrollBarOpacity_ * getDisplayedOpacity() / 255));
+    const Color4B color(scrollBarColor_,
+                        static_cast<uint8_t>(scrollBarOpacity_ * getDisplayedOpacity() / 255));
     const Vec2 offset = getContentOffset();
-    if ((direction_ == Direction::VERTICAL || direction_ == Direction::BOTH) && content.height > view.height) {
+    if ((direction_ == Direction::VERTICAL || direction_ == Direction::BOTH) &&
+        content.height > view.height) {
         const float track = view.height - 2.0f * verticalBarCorner_.y;
         const float length = std::max(scrollBarWidth_, track * view.height / content.height);
         // 0 at the top of the content, 1 at its bottom.
-        const float progress = std::clamp((offset.y - minContainerOffset().y) / (content.height - view.height), 0.0f, 1.0f);
+        const float progress =
+            std::clamp((offset.y - minContainerOffset().y) / (content.height - view.height), 0.0f, 1.0f);
         const float top = view.height - verticalBarCorner_.y - (track - length) * progress;
         renderer.drawSolidRect(transform,
                                Rect(view.width - verticalBarCorner_.x - scrollBarWidth_ / 2.0f, top - length,
                                     scrollBarWidth_, length),
                                color);
     }
-    if ((direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH) && content.width > view.width) {
+    if ((direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH) &&
+        content.width > view.width) {
         const float track = view.width - 2.0f * horizontalBarCorner_.x;
         const float length = std::max(scrollBarWidth_, track * view.width / content.width);
         const float progress = std::clamp(-offset.x / (content.width - view.width), 0.0f, 1.0f);
         const float left = horizontalBarCorner_.x + (track - length) * progress;
         renderer.drawSolidRect(
-            transform, Rect(left, horizontalBarCorner_.y - scrollBarWidth_ / 2.0f, length, scrollBarWidth_), color);
+            transform, Rect(left, horizontalBarCorner_.y - scrollBarWidth_ / 2.0f, length, scrollBarWidth_),
+            color);
     }
 }
 
 // --- copies ---
 
-Widget* ScrollView::createCloneInstance() const { return ScrollView::create(); }
+Widget* ScrollView::createCloneInstance() const
+{
+    return ScrollView::create();
+}
 
 void ScrollView::copySpecialProperties(const Widget* source)
 {

@@ -11,7 +11,10 @@ TableView* TableView::create(TableViewDataSource* dataSource, const Size& viewSi
     return createRef<TableView>(dataSource, viewSize);
 }
 
-bool TableView::init() { return init(nullptr, Size()); }
+bool TableView::init()
+{
+    return init(nullptr, Size());
+}
 
 bool TableView::init(TableViewDataSource* dataSource, const Size& viewSize)
 {
@@ -212,6 +215,9 @@ void TableView::onDragEnded(Touch* touch, bool)
     }
 }
 
-Widget* TableView::createCloneInstance() const { return TableView::create(dataSource_, getViewSize()); }
+Widget* TableView::createCloneInstance() const
+{
+    return TableView::create(dataSource_, getViewSize());
+}
 
 } // namespace engine

@@ -2,8 +2,14 @@
 
 namespace engine {
 
-TableViewCell* TableViewCell::create() { return createRef<TableViewCell>(); }
+TableViewCell* TableViewCell::create()
+{
+    return createRef<TableViewCell>();
+}
 
-bool TableViewCell::init() { return Node::init(); }
+bool TableViewCell::init()
+{
+    return Node::init();
+}
 
 } // namespace engine

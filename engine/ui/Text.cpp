@@ -2,7 +2,10 @@
 
 namespace engine {
 
-Text* Text::create() { return createRef<Text>(); }
+Text* Text::create()
+{
+    return createRef<Text>();
+}
 
 Text* Text::create(const std::string& text, const std::string& fontName, float fontSize)
 {
@@ -36,7 +39,10 @@ void Text::setString(const std::string& text)
     textChanged();
 }
 
-const std::string& Text::getString() const { return label_->getString(); }
+const std::string& Text::getString() const
+{
+    return label_->getString();
+}
 
 void Text::setFontName(const std::string& fontName)
 {
@@ -44,7 +50,10 @@ void Text::setFontName(const std::string& fontName)
     textChanged();
 }
 
-const std::string& Text::getFontName() const { return label_->getFontName(); }
+const std::string& Text::getFontName() const
+{
+    return label_->getFontName();
+}
 
 void Text::setFontSize(float size)
 {
@@ -52,11 +61,20 @@ void Text::setFontSize(float size)
     textChanged();
 }
 
-float Text::getFontSize() const { return label_->getFontSize(); }
+float Text::getFontSize() const
+{
+    return label_->getFontSize();
+}
 
-void Text::setTextColor(const Color4B& color) { label_->setTextColor(color); }
+void Text::setTextColor(const Color4B& color)
+{
+    label_->setTextColor(color);
+}
 
-const Color4B& Text::getTextColor() const { return label_->getTextColor(); }
+const Color4B& Text::getTextColor() const
+{
+    return label_->getTextColor();
+}
 
 void Text::enableOutline(const Color4B& color, int width)
 {
@@ -76,13 +94,25 @@ void Text::disableEffect()
     textChanged();
 }
 
-void Text::setTextHorizontalAlignment(TextHAlignment alignment) { label_->setHorizontalAlignment(alignment); }
+void Text::setTextHorizontalAlignment(TextHAlignment alignment)
+{
+    label_->setHorizontalAlignment(alignment);
+}
 
-void Text::setTextVerticalAlignment(TextVAlignment alignment) { label_->setVerticalAlignment(alignment); }
+void Text::setTextVerticalAlignment(TextVAlignment alignment)
+{
+    label_->setVerticalAlignment(alignment);
+}
 
-TextHAlignment Text::getTextHorizontalAlignment() const { return label_->getHorizontalAlignment(); }
+TextHAlignment Text::getTextHorizontalAlignment() const
+{
+    return label_->getHorizontalAlignment();
+}
 
-TextVAlignment Text::getTextVerticalAlignment() const { return label_->getVerticalAlignment(); }
+TextVAlignment Text::getTextVerticalAlignment() const
+{
+    return label_->getVerticalAlignment();
+}
 
 void Text::setTextAreaSize(const Size& size)
 {
@@ -90,7 +120,10 @@ void Text::setTextAreaSize(const Size& size)
     textChanged();
 }
 
-const Size& Text::getTextAreaSize() const { return label_->getDimensions(); }
+const Size& Text::getTextAreaSize() const
+{
+    return label_->getDimensions();
+}
 
 void Text::setContentSize(const Size& size)
 {
@@ -106,9 +139,15 @@ void Text::ignoreContentAdaptWithSize(bool ignore)
     Widget::ignoreContentAdaptWithSize(ignore);
 }
 
-Size Text::getVirtualRendererSize() const { return label_ ? label_->getContentSize() : Size(); }
+Size Text::getVirtualRendererSize() const
+{
+    return label_ ? label_->getContentSize() : Size();
+}
 
-void Text::textChanged() { updateContentSizeFromRenderer(); }
+void Text::textChanged()
+{
+    updateContentSizeFromRenderer();
+}
 
 void Text::onSizeChanged()
 {
@@ -123,7 +162,10 @@ void Text::visitRenderers(Renderer& renderer, const AffineTransform& transform)
     label_->visit(renderer, transform);
 }
 
-Widget* Text::createCloneInstance() const { return Text::create(); }
+Widget* Text::createCloneInstance() const
+{
+    return Text::create();
+}
 
 void Text::copySpecialProperties(const Widget* source)
 {

@@ -9,7 +9,10 @@
 
 namespace engine {
 
-Widget* Widget::create() { return createRef<Widget>(); }
+Widget* Widget::create()
+{
+    return createRef<Widget>();
+}
 
 bool Widget::init()
 {
@@ -199,7 +202,8 @@ void Widget::onTouchEnded(Touch* touch)
 {
     touchEndPosition_ = touch->getLocation();
     propagateTouchEvent(TouchEventType::ENDED, touch);
-    bool inside = !focusCancelled_ && hitTest(touchEndPosition_) && isClippingParentContainsPoint(touchEndPosition_);
+    bool inside =
+        !focusCancelled_ && hitTest(touchEndPosition_) && isClippingParentContainsPoint(touchEndPosition_);
     inside = inside && enabled_ && touchEnabled_;
     setHighlighted(false);
     focusCancelled_ = false;
@@ -295,7 +299,9 @@ void Widget::visit(Renderer& renderer, const AffineTransform& parentTransform)
     }
 }
 
-void Widget::visitRenderers(Renderer&, const AffineTransform&) {}
+void Widget::visitRenderers(Renderer&, const AffineTransform&)
+{
+}
 
 void Widget::syncRendererColor(Node* renderer) const
 {
@@ -320,9 +326,14 @@ Widget* Widget::clone() const
     return copy;
 }
 
-Widget* Widget::createCloneInstance() const { return Widget::create(); }
+Widget* Widget::createCloneInstance() const
+{
+    return Widget::create();
+}
 
-void Widget::copySpecialProperties(const Widget*) {}
+void Widget::copySpecialProperties(const Widget*)
+{
+}
 
 void Widget::copyClonedChildren(const Widget* source)
 {

@@ -1,5 +1,5 @@
-#include "engine/core/Scene.h"
 #include "engine/layout/LayoutReader.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
@@ -253,7 +253,8 @@ TEST_F(LayoutReaderTest, CloneNodeCopiesASubtreeDeeply)
     RefPtr<Node> copy = LayoutReader::cloneNode(bg.get());
     ASSERT_NE(copy.get(), nullptr);
     EXPECT_NE(copy.get(), bg.get());
-    for (const char* path : {"text", "okButton/text", "frame/frame/text", "listView/Panel_1/text", "scroll/button1"}) {
+    for (const char* path :
+         {"text", "okButton/text", "frame/frame/text", "listView/Panel_1/text", "scroll/button1"}) {
         SCOPED_TRACE(path);
         ASSERT_NE(copy->getChildByPath(path), nullptr);
         EXPECT_NE(copy->getChildByPath(path), bg->getChildByPath(path));

@@ -1,6 +1,6 @@
+#include "engine/ui/CountingText.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "engine/ui/CountingText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "engine/ui/ListView.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "engine/ui/ListView.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,8 @@ TEST_F(ListViewTest, SelectionStartsOnPressAndEndsOnATapOfTheSameItem)
     }
     driver.tap(itemCentre(2));
     using E = ListView::EventType;
-    const std::vector<std::pair<E, ssize_t>> tap = {{E::ON_SELECTED_ITEM_START, 2}, {E::ON_SELECTED_ITEM_END, 2}};
+    const std::vector<std::pair<E, ssize_t>> tap = {{E::ON_SELECTED_ITEM_START, 2},
+                                                    {E::ON_SELECTED_ITEM_END, 2}};
     EXPECT_EQ(events, tap);
     EXPECT_EQ(static_cast<int>(E::ON_SELECTED_ITEM_START), 0);
     EXPECT_EQ(static_cast<int>(E::ON_SELECTED_ITEM_END), 1);
@@ -126,7 +127,8 @@ TEST_F(ListViewTest, SelectionStartsOnPressAndEndsOnATapOfTheSameItem)
     list->jumpToTop();
     events.clear();
     driver.tap(itemCentre(0));
-    EXPECT_EQ(events, (std::vector<std::pair<E, ssize_t>>{{E::ON_SELECTED_ITEM_START, 0}, {E::ON_SELECTED_ITEM_END, 0}}));
+    EXPECT_EQ(events, (std::vector<std::pair<E, ssize_t>>{{E::ON_SELECTED_ITEM_START, 0},
+                                                          {E::ON_SELECTED_ITEM_END, 0}}));
 }
 
 TEST_F(ListViewTest, ScrollBarSettingsAreKept)

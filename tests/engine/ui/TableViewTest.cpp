@@ -1,6 +1,6 @@
+#include "engine/ui/TableView.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "engine/ui/TableView.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,10 @@ struct Rows : TableViewDataSource, TableViewDelegate {
         return cell;
     }
     void tableCellWillRecycle(TableView*, TableViewCell*) override { ++recycled; }
-    void tableCellTouched(TableView*, TableViewCell* cell) override { touchedCells.push_back(cell->getIdx()); }
+    void tableCellTouched(TableView*, TableViewCell* cell) override
+    {
+        touchedCells.push_back(cell->getIdx());
+    }
 };
 
 struct TableViewTest : ::testing::Test {
