@@ -1,8 +1,83 @@
-// The desktop program. Until the game's scenes exist it only reports that.
-#include "engine/base/Log.h"
+// The desktop program: an SDL window, drawing and sound for the engine, then
+// the frame loop. The game's scenes are not built yet, so it runs an empty one.
+#include "DesktopOptions.h"
 
-int main()
+#include "engine/audio/AudioPlayer.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Renderer.h"
+#include "engine/sdl/SdlAudioPlayer.h"
+#include "engine/sdl/SdlFrameLoop.h"
+#include "engine/sdl/SdlView.h"
+#include "network/Facebook.h"
+#include "plugins/social/DesktopSocialNetwork.h"
+#include "state/ServerSettings.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv)
 {
-    engine::log("Arpenwell: the game's scenes are not built yet; nothing to show.");
-    return 0;
+    std::string error;
+    const auto options = parseDesktopOptions(argc, argv, ARPENWELL_RESOURCE_ROOT, error);
+    if (!options) {
+        std::fprintf(stderr, "arpenwell: %s\n%s", error.c_str(), desktopUsage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(desktopUsage(), stdout);
+        return 0;
+    }
+
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(options->resourceRoot);
+    files.setWritablePath(options->writablePath);
+    if (!options->promotionServerUrl.empty()) {
+        ServerSettings::setPromotionServerUrl(options->promotionServerUrl);
+    }
+    if (!options->scoreServerUrl.empty()) {
+        ServerSettings::setScoreServerUrl(options->scoreServerUrl);
+    }
+    // The social network of this computer: an account file in the writable
+    // path, profile pictures from the score server's static folder.
+    sdkbox::PluginFacebook::setSocialNetwork(std::make_shared<sdkbox::DesktopSocialNetwork>());
+    Facebook::setPictureBaseUrl(ServerSettings::getScoreServerUrl() + "social/");
+
+    int status = 0;
+    {
+        engine::Director& director = engine::Director::getInstance();
+        engine::RefPtr<engine::SdlView> view(engine::SdlView::create());
+        if (!view) {
+            engine::Director::destroyInstance();
+            SDL_Quit();
+            return 1;
+        }
+        view->setDesignResolutionSize(720.0f, 1280.0f, engine::ResolutionPolicy::ShowAll);
+        view->setCaptureOnClose(!options->screenshotPath.empty());
+        director.setView(view.get());
+        director.setRenderer(view->createRenderer());
+        engine::AudioPlayer::setCurrent(engine::SdlAudioPlayer::open());
+
+        engine::log("Arpenwell: the game's scenes are not built yet; the window shows an empty scene.");
+        director.runWithScene(engine::Scene::create());
+        engine::runFrameLoop(options->frames, [&](uint64_t frame) {
+            if (!options->screenshotPath.empty() && options->frames > 0 && frame + 1 == options->frames) {
+                view->captureNextFrame();
+            }
+        });
+        if (!options->screenshotPath.empty()) {
+            if (!view->hasCapturedFrame() || !view->saveCapturedFrame(options->screenshotPath)) {
+                engine::log("Arpenwell: no screenshot written to %s", options->screenshotPath.c_str());
+                status = 1;
+            }
+        }
+    }
+    engine::Director::destroyInstance();
+    engine::AudioPlayer::setCurrent(nullptr);
+    SDL_Quit();
+    return status;
 }

@@ -5,8 +5,15 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+# Names that installed packages provide count as installed (a Node.js build
+# that bundles npm provides and conflicts with the npm package).
+provided="$(dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null | grep '^install ok installed|' |
+  cut -d'|' -f2 | tr ',' '\n' | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | sort -u || true)"
 missing=()
 for pkg in "${wanted[@]}"; do
+  if grep -qxF "$pkg" <<<"$provided"; then
+    continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi

@@ -3,11 +3,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
+"$root/tools/battleserver/install"
 dir="$("$root/scripts/build.sh" Debug | tail -n 1)"
 # Game content: tables, texts, scores and pictures, then the checker's own tests.
 python3 "$root/tools/content/check_content.py"
 python3 -m unittest discover -s "$root/tools/content" -p 'test_*.py'
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Sanitizer runs of the battle-server protocol client (ctest stays last).
+"$root/scripts/tsan.sh"
+"$root/scripts/fuzz.sh" 20
 cd "$dir"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

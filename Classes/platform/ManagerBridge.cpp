@@ -24,7 +24,7 @@ ManagerHooks managerHooks()
     hooks.getLanguageText = [](const std::string& key, const std::map<std::string, std::string>& texts) {
         return Manager::getLanguageText(key, texts);
     };
-    // displayMessage joins when Manager shows toasts.
+    hooks.displayMessage = [](const std::string& text) { Manager::displayMessage(text); };
     return hooks;
 }
 

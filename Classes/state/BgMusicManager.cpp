@@ -25,9 +25,9 @@ void BgMusicManager::playBgMusic(engine::Node* host, int song, bool loop)
     if (!host) {
         return;
     }
-    if (song == song_) {
-        stopBgMusic();
-    }
+    // Any running chain stops first: two chains would both walk the new
+    // song's sounds, doubling its notes.
+    stopBgMusic();
     part_ = 0;
     index_ = 0;
     loop_ = loop;

@@ -129,8 +129,7 @@ void Manager::initGameData()
         s.countryFlagFiles.emplace(countries.getData(row, 3), file); // the first row of a code stays
     }
 
-    s.buttonClickCells.clear();
-    s.buttonClickCursor = 0;
+    s.buttonClickCells.clear(); // the cursor runs on across reloads
     const PianoScoreIndividuality clicks = MyMusicParse("button_click_effect.txt").getPianoScoreIndividuality();
     for (const PianoScoreOrganization& part : clicks.organizations) {
         s.buttonClickCells.insert(s.buttonClickCells.end(), part.meanCells.begin(), part.meanCells.end());

@@ -1,6 +1,8 @@
 // Stored progress and the player economy.
 #include "state/ManagerState.h"
 
+#include "network/Network.h"
+
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -51,6 +53,16 @@ double parseSeconds(const std::string& text, double fallback)
     return value;
 }
 
+// Drops the fraction; a damaged value (not finite, out of range) reads safely.
+int truncateToInt(float value)
+{
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    const double clamped = std::clamp(static_cast<double>(value), -2147483648.0, 2147483647.0);
+    return static_cast<int>(clamped);
+}
+
 bool isLeapYear(int yearsSince1900)
 {
     const int year = yearsSince1900 + 1900;
@@ -67,6 +79,7 @@ int Manager::getCoinNumber() { return store().getInt("_c_n_", 200); }
 void Manager::setCoinNumber(int coins)
 {
     state().myPlayerInfo.coin = coins;
+    Network::getInstance()->uploadMyInfo(nullptr, 2);
     store().setInt("_c_n_", coins);
 }
 
@@ -77,6 +90,7 @@ int Manager::getPlayerLevel() { return store().getInt("_p_l_", 1); }
 void Manager::setPlayerLevel(int level)
 {
     state().myPlayerInfo.level = level;
+    Network::getInstance()->uploadMyInfo(nullptr, 2);
     store().setInt("_p_l_", level);
 }
 
@@ -162,7 +176,7 @@ SpeedRankingInfo Manager::getSpeedRankingInfo(int index)
     info.number = store().getInt(key("__speed__ranking__info__number__index__%d__key__", index), 0);
     info.name = store().getString(key("__speed__ranking__info__name__index__%d__key__", index), "");
     info.picturePath = store().getString(key("__speed__ranking__info__picture__path__index__%d__key__", index), "");
-    info.speed = static_cast<int>(store().getFloat(key("__speed__ranking__info__speed__index__%d__key__", index), 0.0f));
+    info.speed = truncateToInt(store().getFloat(key("__speed__ranking__info__speed__index__%d__key__", index), 0.0f));
     return info;
 }
 

@@ -24,7 +24,7 @@ struct RunState {
     engine::RefPtr<engine::Node> loadingLayer;
     PlayerInfo myPlayerInfo;
 
-    // Tables (Part of the data loading).
+    // Tables loaded by initGameData.
     std::vector<SongBasicInfo> songBasicInfos;
     LanguageStruct languageStruct;
     std::vector<AchievementInfo> achievementInfos;

@@ -11,4 +11,11 @@ public:
     // server, which serves both lists from its static folder.
     static std::string getPromotionServerUrl();
     static void setPromotionServerUrl(std::string url);
+
+    // Base URL of the score server, ending in "/". Default:
+    // "http://HOST:18000/" with the build's host (ARPENWELL_SCORE_SERVER_HOST).
+    static std::string getScoreServerUrl();
+    static void setScoreServerUrl(std::string url);
+    // The same with only the host changed: "http://HOST:18000/".
+    static void setScoreServerHost(const std::string& host);
 };

@@ -286,8 +286,9 @@ struct UserDefault::Impl {
     void restore(const std::vector<std::pair<std::string, StoredValue>>& rows)
     {
         exec("BEGIN");
-        for (const auto& [key, value] : rows) {
-            store(key, [&value](sqlite3_stmt* statement) {
+        for (const auto& row : rows) {
+            const StoredValue& value = row.second; // a plain reference: lambdas may not capture bindings in C++17
+            store(row.first, [&value](sqlite3_stmt* statement) {
                 switch (value.type) {
                 case SQLITE_INTEGER:
                     sqlite3_bind_int64(statement, 2, value.integer);

@@ -32,6 +32,15 @@ bool ScrollView::init()
     return true;
 }
 
+void ScrollView::onEnter()
+{
+    Layout::onEnter();
+    // A clean-up stops every timer; a view put back on screen scrolls again.
+    if (!isScheduled(kStepKey)) {
+        schedule([this](float dt) { step(dt); }, kStepKey);
+    }
+}
+
 // --- children live in the container ---
 
 void ScrollView::addChild(Node* child)
@@ -280,6 +289,7 @@ void ScrollView::beginTracking(Touch* touch)
     touchStart_ = touch->getLocation();
     touchMoved_ = false;
     touchTravel_ = 0.0f;
+    sinceLastMove_ = 0.0f;
     scrollDistance_ = Vec2();
     onDragBegan(touch);
 }
@@ -298,6 +308,7 @@ void ScrollView::trackMove(Touch* touch)
     }
     if (delta != Vec2()) {
         touchMoved_ = true;
+        sinceLastMove_ = 0.0f;
         Vec2 target = getContentOffset() + delta;
         if (!bounce_) {
             target = clampToRange(target);
@@ -317,6 +328,9 @@ void ScrollView::endTracking(Touch* touch)
     touchMoved_ = false;
     if (moved) {
         if (inertia_) {
+            if (sinceLastMove_ > kInertiaHoldLimit) {
+                scrollDistance_ = Vec2(); // the finger stopped before it let go
+            }
             decelerating_ = true;
         } else {
             // No inertia: the rest comes at once.
@@ -336,6 +350,9 @@ void ScrollView::endTracking(Touch* touch)
 
 void ScrollView::step(float dt)
 {
+    if (trackedTouch_) {
+        sinceLastMove_ += dt;
+    }
     if (decelerating_) {
         stepDeceleration(dt);
     } else if (animating_) {

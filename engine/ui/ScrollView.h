@@ -33,6 +33,8 @@ public:
     // A drag longer than this from its start cancels the press of the
     // widget it began on.
     static constexpr float kChildFocusCancelDistance = 15.0f;
+    // A finger held still this long (seconds) before lifting leaves no inertia.
+    static constexpr float kInertiaHoldLimit = 0.1f;
 
     static ScrollView* create();
     bool init() override;
@@ -99,6 +101,7 @@ public:
     std::function<void()> decelerationStoppedCallback;
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
+    void onEnter() override;
     bool interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
 protected:
@@ -155,6 +158,7 @@ private:
     Vec2 touchStart_;
     bool touchMoved_ = false;
     float touchTravel_ = 0.0f;
+    float sinceLastMove_ = 0.0f;
     Vec2 scrollDistance_;
     bool decelerating_ = false;
 

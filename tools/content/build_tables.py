@@ -44,13 +44,13 @@ TRADITIONAL = "traditional"
 # Well-known tunes, sold for coins (the song list marks them "HOT").
 COIN_SONGS = {
     "when_the_saints", "auld_lang_syne", "sakura_sakura", "greensleeves", "la_cucaracha",
-    "dark_eyes", "bella_ciao", "drunken_sailor", "wellerman", "kalinka", "hava_nagila",
-    "korobeiniki", "cotton_eyed_joe",
+    "silent_night", "bella_ciao", "drunken_sailor", "scarborough_fair", "deck_the_halls",
+    "jasmine_flower", "korobeiniki", "we_wish_you_a_merry_christmas",
     "can_can", "fur_elise", "canon_in_d", "swan_lake", "blue_danube", "eine_kleine_nachtmusik",
-    "habanera", "wedding_march", "gymnopedie_1", "hallelujah", "the_entertainer", "symphony_5",
-    "hall_of_the_mountain_king", "hungarian_dance_5", "nocturne_op9_no2", "william_tell",
-    "turkish_march", "flight_of_the_bumblebee", "toccata_and_fugue", "csardas", "minute_waltz",
-    "la_campanella",
+    "habanera", "clair_de_lune", "gymnopedie_1", "hallelujah", "the_entertainer", "symphony_5",
+    "hall_of_the_mountain_king", "symphony_40", "nocturne_op9_no2", "william_tell",
+    "turkish_march", "flight_of_the_bumblebee", "toccata_and_fugue", "moonlight_sonata", "radetzky_march",
+    "ride_of_the_valkyries",
 }
 
 SONG_HEADER = ["id", "score", "picture", "name", "author", "tileBeats", "speedStep", "unlock", "unlockValue"]

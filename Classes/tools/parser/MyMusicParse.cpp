@@ -121,22 +121,51 @@ PianoScoreCell MyMusicParse::parsePerCellsInfo(std::string piece)
 
 std::vector<PianoScoreCell> MyMusicParse::parsePerCellsArrayInfo(std::string piece)
 {
-    const size_t open = piece.find('<');
-    const size_t close = piece.find('>');
-    if (open != std::string::npos && close != std::string::npos) {
-        const std::string inner = close > open ? piece.substr(open + 1, close - open - 1) : piece.substr(open + 1);
-        return parsePerCells(inner);
+    // Group marks peel off one layer at a time; a loop rather than recursion
+    // keeps a damaged piece of many marks from exhausting the stack.
+    // The piece narrows to [begin, end) of the original text, so a damaged
+    // piece of many marks costs one pass, not a copy per mark.
+    bool alone = false;
+    size_t begin = 0;
+    size_t end = piece.size();
+    size_t open = piece.find('<');
+    size_t close = piece.find('>');
+    for (;;) {
+        // Marks before the window's start are used up; search on from there.
+        if (open != std::string::npos && open < begin) {
+            open = piece.find('<', begin);
+        }
+        if (close != std::string::npos && close < begin) {
+            close = piece.find('>', begin);
+        }
+        const bool hasOpen = open < end;
+        const bool hasClose = close < end;
+        if (hasOpen && hasClose) {
+            if (close > open) {
+                end = close;
+            }
+            begin = open + 1;
+        } else if (hasOpen) {
+            begin = open + 1;
+        } else if (hasClose) {
+            end = close;
+            alone = true;
+        } else {
+            break;
+        }
     }
-    if (open != std::string::npos) {
-        return parsePerCells(piece.substr(open + 1));
-    }
-    if (close != std::string::npos) {
-        std::vector<PianoScoreCell> cells = parsePerCells(piece.substr(0, close));
+    piece = piece.substr(begin, end - begin);
+    std::vector<PianoScoreCell> cells = chordOrNote(piece);
+    if (alone) {
         for (PianoScoreCell& cell : cells) {
             cell.isAlone = true;
         }
-        return cells;
     }
+    return cells;
+}
+
+std::vector<PianoScoreCell> MyMusicParse::chordOrNote(const std::string& piece)
+{
     const size_t paren = piece.find('(');
     if (paren == std::string::npos) {
         return {parsePerCellsInfo(piece)};

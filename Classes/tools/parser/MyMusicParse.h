@@ -25,5 +25,8 @@ public:
     static float getDelayBeats(std::string dur);
 
 private:
+    // A piece without group marks: a chord when it holds "(", else a note or rest.
+    static std::vector<PianoScoreCell> chordOrNote(const std::string& piece);
+
     PianoScoreIndividuality score_;
 };

@@ -1,4 +1,5 @@
 #include "dialogs/AlertDialogLayer.h"
+#include "dialogs/ButtonFeedback.h"
 #include "dialogs/LanguageText.h"
 #include "dialogs/LoadingDialogLayer.h"
 #include "dialogs/MessageDialogLayer.h"
@@ -66,13 +67,44 @@ TEST_F(DialogFrameTest, WidthLimitSqueezesOnlyWhatIsTooWide)
 
 TEST_F(DialogFrameTest, LimitWidthShortensSingleByteTextOnly)
 {
+    const std::string full = "Maximilian Alexander Longname";
     engine::Text* latin = text("");
-    SetTextLimitWidth(latin, "Maximilian Alexander Longname", 120.0f);
-    EXPECT_LT(latin->getString().size(), std::string("Maximilian Alexander Longname").size());
+    SetTextLimitWidth(latin, full, 120.0f);
+    const std::string kept = latin->getString();
+    ASSERT_LT(kept.size(), full.size());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(full.compare(0, kept.size(), kept), 0) << "shortened from its end";
+    engine::Text* probe = text(kept);
+    EXPECT_LE(probe->getContentSize().width, 120.0f) << "what is left fits";
+    probe->setString(full.substr(0, kept.size() + 1));
+    EXPECT_GT(probe->getContentSize().width, 120.0f) << "one character more would not";
     EXPECT_EQ(latin->getContentSize().width, 120.0f);
     engine::Text* accented = text("");
     SetTextLimitWidth(accented, "Émilie Alexandra Longname", 120.0f);
     EXPECT_EQ(accented->getString(), "Émilie Alexandra Longname");
+}
+
+TEST_F(DialogFrameTest, ButtonFeedbackActsOnlyOnAReleaseInside)
+{
+    using Type = engine::Widget::TouchEventType;
+    engine::Node* button = engine::Node::create();
+    layer->addChild(button);
+    int actions = 0;
+    HandleButtonPress(button, Type::BEGAN, [&] { ++actions; });
+    driver.stepSeconds(0.1f);
+    EXPECT_EQ(button->getOpacity(), 150);
+    EXPECT_EQ(driver.sounds().plays().size(), 1u) << "the click note";
+    HandleButtonPress(button, Type::CANCELED, [&] { ++actions; });
+    driver.stepSeconds(0.35f);
+    EXPECT_EQ(actions, 0);
+    EXPECT_EQ(button->getOpacity(), 255);
+    HandleButtonPress(button, Type::BEGAN, [&] { ++actions; }, false);
+    HandleButtonPress(button, Type::MOVED, [&] { ++actions; }, false);
+    HandleButtonPress(button, Type::ENDED, [&] { ++actions; }, false);
+    driver.stepSeconds(0.35f);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(driver.sounds().plays().size(), 1u) << "no note when asked for none";
+    EXPECT_EQ(button->getOpacity(), 255);
 }
 
 TEST_F(DialogFrameTest, ToastGrowsHoldsAndRemovesItselfAfterOnePointFourSeconds)

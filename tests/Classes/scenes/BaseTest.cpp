@@ -80,11 +80,18 @@ TEST_F(BaseTest, OtherKeysAndThePressAloneDoNothing)
 
 TEST_F(BaseTest, DialogsStillOpenAreReleasedWithTheScene)
 {
-    const long before = engine::Ref::liveObjectCount();
-    layer->initDialogLayer(TestDialog::create(&layer->log, "open"));
+    struct Watched : TestDialog {
+        ~Watched() override { *gone = true; }
+        bool* gone = nullptr;
+    };
+    bool gone = false;
+    auto* dialog = engine::createRef<Watched>();
+    dialog->gone = &gone;
+    dialog->log_ = &layer->log;
+    layer->initDialogLayer(dialog);
     engine::Director::getInstance().replaceScene(engine::Scene::create());
     driver.step(2);
-    EXPECT_LT(engine::Ref::liveObjectCount(), before + 1);
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(BaseTest, SparkleListenerOnceTenSparklesPerTouchAndButtonsStillWork)

@@ -100,6 +100,34 @@ TEST_F(BgMusicManagerTest, PauseHoldsTheChainAndResumeGoesOn)
     EXPECT_EQ(driver.sounds().playCount("d1.mp3"), 1u);
 }
 
+TEST_F(BgMusicManagerTest, PlayingAgainRestartsAndAnotherSongReplacesTheChain)
+{
+    BgMusicManager* music = BgMusicManager::getInstance();
+    music->playBgMusic(host, 0, true);
+    driver.stepSeconds(0.6f); // into d1
+    music->playBgMusic(host, 0, true);
+    driver.step(2);
+    EXPECT_EQ(driver.sounds().playCount("c1.mp3"), 2u) << "from the start again";
+    EXPECT_EQ(host->getActionByTag(BgMusicManager::bgMusicActionTag) != nullptr, true);
+    driver.stepSeconds(0.6f);
+    EXPECT_EQ(driver.sounds().playCount("d1.mp3"), 2u) << "one chain, not two";
+}
+
+TEST_F(BgMusicManagerTest, PartsWithoutAUsableTempoArePassedOver)
+{
+    BgMusicManager* music = BgMusicManager::getInstance();
+    // Song 3: part 1 has 0 beats per tile, part 3 none given; song 4: tile beats 0.
+    music->playBgMusic(host, 3, false);
+    driver.stepSeconds(1.5f);
+    EXPECT_EQ(driver.sounds().playCount("c1.mp3"), 0u);
+    EXPECT_EQ(driver.sounds().playCount("g1.mp3"), 1u) << "part 2 still plays";
+    EXPECT_FALSE(music->isPlaying());
+    music->playBgMusic(host, 4, true);
+    EXPECT_FALSE(music->isPlaying()) << "no part has a tempo";
+    driver.step(10);
+    EXPECT_EQ(driver.sounds().playCount("c1.mp3"), 0u);
+}
+
 TEST_F(BgMusicManagerTest, SongsWithoutTempoOrScoreStopAtOnce)
 {
     BgMusicManager* music = BgMusicManager::getInstance();

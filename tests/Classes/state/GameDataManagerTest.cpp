@@ -80,12 +80,25 @@ TEST_F(GameDataManagerTest, EmptyOrMalformedRepliesKeepTheLastGoodCopy)
     }
 }
 
-TEST_F(GameDataManagerTest, NoServerMeansThreeFailedTriesAndNoCrash)
+TEST_F(GameDataManagerTest, NoServerLeavesTheListenerUncalledAndDoesNotCrash)
 {
     ServerSettings::setPromotionServerUrl("http://127.0.0.1:9/"); // discard port: refused
     manager->init();
     driver.step(120);
     EXPECT_EQ(listenerCalls, 0);
+}
+
+TEST_F(GameDataManagerTest, ALeavingScreenDoesNotClearItsSuccessorsListener)
+{
+    int successorCalls = 0;
+    int successor = 0;
+    manager->setListener([&] { ++successorCalls; }, &successor);
+    manager->removeListener(this); // the old screen leaves after its successor registered
+    server.script("/vennomardo.xml", {{200, kList}});
+    manager->init();
+    ASSERT_TRUE(testsupport::stepUntil(driver, [&] { return successorCalls == 1; }));
+    EXPECT_EQ(listenerCalls, 0);
+    manager->removeListener(&successor);
 }
 
 TEST(GameDataXMLParserTest, ReadsNumbersWhereverTheyStandAndLastTextWins)

@@ -1,4 +1,5 @@
 #include "engine/platform/UserDefault.h"
+#include "plugins/host/TestHost.h"
 #include "state/Manager.h"
 #include "support/GameTest.h"
 
@@ -38,7 +39,7 @@ TEST_F(ManagerDataTest, LanguageTableGivesLanguagesFontAndTexts)
 
 TEST_F(ManagerDataTest, SongRowsAreReadWhateverTheirLineEnds)
 {
-    ASSERT_EQ(Manager::getSongCount(), 3);
+    ASSERT_EQ(Manager::getSongCount(), 5);
     const SongBasicInfo first = Manager::getSongInfo(0);
     EXPECT_EQ(first.id, 1);
     EXPECT_EQ(first.scoreFile, "song_a.txt");
@@ -54,7 +55,7 @@ TEST_F(ManagerDataTest, SongRowsAreReadWhateverTheirLineEnds)
     EXPECT_EQ(second.unlockType, 1);
     EXPECT_EQ(second.unlockValue, 300);
     EXPECT_EQ(Manager::getSongInfo(2).unlockType, 0);
-    EXPECT_EQ(Manager::getSongInfo(3).scoreFile, "") << "past the end: a new record";
+    EXPECT_EQ(Manager::getSongInfo(5).scoreFile, "") << "past the end: a new record";
     EXPECT_EQ(Manager::getSongBaseInfos(1).size(), 1u);
     EXPECT_TRUE(Manager::getSongBaseInfos(34).empty());
     EXPECT_EQ(Manager::getPianoScoreIndividuality(0).baseBpm, 120);
@@ -96,6 +97,24 @@ TEST_F(ManagerDataTest, LevelsCountriesAndButtonClicks)
         played.push_back(record.file);
     }
     EXPECT_EQ(played, (std::vector<std::string>{"c1.mp3", "e1.mp3", "c1.mp3"})) << "c1, rest, e1, then again";
+}
+
+TEST_F(ManagerDataTest, ChineseDevicesAskTheHostWhichScript)
+{
+    auto host = std::make_shared<host::TestHost>();
+    host::HostActivityClass::setInstance(host);
+    engine::DeviceLocale::setOverride("zh_CN.UTF-8");
+    for (const bool simplified : {true, false}) {
+        host->setAnswer("getCurrentLanguageIsSimplifiedChinese", simplified);
+        engine::UserDefault::getInstance().setInt("__current__language__key__", 0);
+        EXPECT_EQ(Manager::getCurrentLanguage(),
+                  simplified ? MyLanguageType::SIMPLIFIED_CHINESE : MyLanguageType::TRADITIONAL_CHINESE);
+    }
+    host->setAnswer("getCountryCode", std::string("TW"));
+    EXPECT_EQ(Manager::getCountryCode(), "CN");
+    host->setAnswer("getCountryCode", std::string("US"));
+    EXPECT_EQ(Manager::getCountryCode(), "US");
+    host::HostActivityClass::setInstance(nullptr);
 }
 
 TEST_F(ManagerDataTest, LanguageIsChosenOnceFromTheDevice)

@@ -2,6 +2,7 @@
 #include "state/Manager.h"
 #include "support/GameTest.h"
 
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -136,6 +137,11 @@ TEST_F(ManagerProgressTest, AchievementsSpeedRankingAndFlags)
     EXPECT_EQ(Manager::getSpeedRankingInfo(3), entry);
     engine::UserDefault::getInstance().setFloat("__speed__ranking__info__speed__index__3__key__", 12.75f);
     EXPECT_EQ(Manager::getSpeedRankingInfo(3).speed, 12);
+    for (const float damaged : {std::nanf(""), 1e20f, -1e20f}) {
+        engine::UserDefault::getInstance().setFloat("__speed__ranking__info__speed__index__3__key__", damaged);
+        const int speed = Manager::getSpeedRankingInfo(3).speed; // read safely, no undefined conversion
+        EXPECT_TRUE(speed == 0 || speed == 2147483647 || speed == -2147483647 - 1) << speed;
+    }
 
     Manager::setGameRecrod(7, Record(1234, 4));
     EXPECT_EQ(Manager::getGameRecord(7).score, 1234);

@@ -9,7 +9,7 @@ namespace {
 
 using gametest::GameTest;
 
-// A layer that records the frame it was set up in and whether it entered.
+// A layer that counts how many were set up.
 struct ProbeLayer : engine::Layer {
     static int created;
     bool init() override

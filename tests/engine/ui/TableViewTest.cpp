@@ -195,6 +195,39 @@ TEST_F(TableViewTest, NoDecelerationStoppedForATapOrWhenANewTouchCutsTheInertiaS
     EXPECT_EQ(stops, 0);
 }
 
+TEST_F(TableViewTest, AFingerHeldStillBeforeLiftingLeavesNoInertia)
+{
+    build(10);
+    driver.press(Vec2(300, 200));
+    driver.step();
+    driver.move(Vec2(300, 400));
+    driver.step();
+    const float atRelease = table->getContentOffset().y;
+    driver.step(10); // held still for 1/6 s
+    driver.release(Vec2(300, 400));
+    settle();
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, atRelease);
+    EXPECT_EQ(stops, 1) << "the drag still ends with one call";
+
+    // Lifting while moving flings on.
+    driver.drag(Vec2(300, 200), Vec2(300, 400), 2);
+    const float flung = table->getContentOffset().y;
+    settle();
+    EXPECT_GT(table->getContentOffset().y, flung + 100.0f);
+}
+
+TEST_F(TableViewTest, ATableRemovedWithCleanupScrollsAgainWhenPutBack)
+{
+    build(10);
+    RefPtr<TableView> keep(table);
+    table->removeFromParent();
+    scene->addChild(table);
+    driver.drag(Vec2(300, 200), Vec2(300, 400), 2);
+    EXPECT_TRUE(table->isDecelerating());
+    settle();
+    EXPECT_EQ(stops, 1);
+}
+
 TEST_F(TableViewTest, DragCallbacksFollowTheSignOfEachMove)
 {
     build(10);

@@ -50,6 +50,15 @@ TEST(MyMusicParseTest, GrammarPiecesGiveTheirCells)
     }
 }
 
+TEST(MyMusicParseTest, ADamagedPieceOfManyGroupMarksParsesWithoutRecursion)
+{
+    const std::string piece = std::string(200000, '<') + "c1[K]" + std::string(3, '>');
+    const auto cells = MyMusicParse::parsePerCells(piece);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].name, "c1");
+    EXPECT_FALSE(cells[0].isAlone) << "'<' and '>' together: the text between, unchanged";
+}
+
 TEST(MyMusicParseTest, BeatLettersAddUpAndOthersCountNothing)
 {
     EXPECT_FLOAT_EQ(MyMusicParse::getDelayBeats("HIJKLMNOP"), 15.96875f);

@@ -1,0 +1,22 @@
+# Runs arpenwell for a few frames without a display and checks what it leaves.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${PROGRAM}" --frames 5 --screenshot "${WORK}/last.png" --writable-path "${WORK}/data"
+                        --promotion-server http://127.0.0.1:9/
+                RESULT_VARIABLE result ERROR_VARIABLE log)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "arpenwell --frames 5 failed with ${result}:\n${log}")
+endif()
+if(NOT log MATCHES "scenes are not built yet")
+  message(FATAL_ERROR "arpenwell did not say that the game's scenes are missing:\n${log}")
+endif()
+file(READ "${WORK}/last.png" header LIMIT 8 HEX)
+if(NOT header STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "no PNG screenshot written")
+endif()
+foreach(bad "--frames;0" "--frames;-3" "--frames" "--no-such-option")
+  execute_process(COMMAND "${PROGRAM}" ${bad} RESULT_VARIABLE refused OUTPUT_QUIET ERROR_QUIET)
+  if(NOT refused EQUAL 2)
+    message(FATAL_ERROR "arpenwell accepted the command line '${bad}' (exit ${refused})")
+  endif()
+endforeach()

@@ -1,0 +1,46 @@
+// The game's online clients against a real score server on loopback: a
+// headless engine whose frames deliver the HTTP answers, a test host that
+// reports a network, and a scripted social network.
+#pragma once
+
+#include "integration/scoreserver/ScoreServerFixture.h"
+
+#include "engine/testing/HeadlessDriver.h"
+#include "plugins/host/TestHost.h"
+#include "plugins/social/ScriptedSocialNetwork.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace integration {
+
+class OnlineTest : public ScoreServerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Steps frames until the condition holds or the time is up.
+    // Frames of `dt` game seconds; a tiny dt waits for the network while
+    // game time (and so every scheduled wait) stands nearly still.
+    bool stepUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5), float dt = kFrame);
+    // Steps frames for a while of real time, so that late answers can come.
+    void stepFor(std::chrono::milliseconds duration, float dt = kFrame);
+    static constexpr float kFrame = engine::HeadlessDriver::kFrame;
+    static constexpr float kStill = 0.0001f;
+    // The logged requests to the game's routes (the controls are not logged).
+    size_t logCount();
+    nlohmann::json logEntry(size_t index);
+    void fault(const std::string& query, const std::string& body = "");
+    void setOnline(bool online);
+    // Signs in as a guest through the facade and returns the player id.
+    std::string signInAsGuest();
+
+    std::unique_ptr<engine::HeadlessDriver> driver_;
+    std::shared_ptr<host::TestHost> host_;
+    std::shared_ptr<sdkbox::ScriptedSocialNetwork> social_;
+};
+
+} // namespace integration
