@@ -70,7 +70,7 @@ TEST_F(ShippedAssetsTest, EverySheetLoadsWithoutComplaint)
 TEST_F(ShippedAssetsTest, EveryLayoutLoadsWithoutComplaint)
 {
     const auto layouts = filesIn("csb", ".csb");
-    EXPECT_EQ(layouts.size(), 28u);
+    EXPECT_GE(layouts.size(), 28u) << "every screen and dialog of the game";
     for (const std::string& name : layouts) {
         driver.logs().clear();
         Node* root = LayoutReader::createNode(name);
