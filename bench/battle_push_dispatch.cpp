@@ -9,6 +9,7 @@
 // and are decoded, frames every 16 ms, for ARPENWELL_BENCH_PUSH_SECONDS
 // (default 5; 60 for the full minute).
 #include "support/LoopbackPusher.h"
+#include "support/ResidentMemory.h"
 
 #include "network/PomeloOnline.h"
 #include "tools/parser/JsonParser.h"
@@ -33,17 +34,7 @@ using benchsupport::LoopbackPusher;
 using benchsupport::nowNs;
 using benchsupport::stampOf;
 
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return 0;
-}
+using benchsupport::residentKb;
 
 // The game's connection on a headless engine, connected to the pusher.
 struct Connection {

@@ -6,6 +6,7 @@
 // second, drained once per 16 ms frame, for ARPENWELL_BENCH_PUSH_SECONDS
 // (default 5; 60 for the full minute).
 #include "support/LoopbackPusher.h"
+#include "support/ResidentMemory.h"
 
 #include "pomelo/Client.h"
 
@@ -79,17 +80,7 @@ bool waitConnected(const pomelo::Client& client)
     return client.state() == pomelo::State::Connected;
 }
 
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return 0;
-}
+using benchsupport::residentKb;
 
 void PushToConsumer(benchmark::State& state)
 {

@@ -140,6 +140,20 @@ void JsonParser::httpOnlineParseGetRankPlayerInfos(std::string text, std::vector
     }
 }
 
+namespace {
+// The fields both servers name alike; only the id, name and room fields differ.
+void readSharedPlayerFields(const json& value, PlayerInfo& player)
+{
+    player.avatar = readString(value, "avatar", "0");
+    player.country = readString(value, "country");
+    player.coin = readInt(value, "coin");
+    player.star = readInt(value, "star");
+    player.crown = readInt(value, "crown");
+    player.speed = readFloat(value, "speed");
+    player.level = readInt(value, "level", 1);
+}
+} // namespace
+
 PlayerInfo JsonParser::httpOnlineParseGetPlayerInfoByJson(const json& value)
 {
     PlayerInfo player;
@@ -148,15 +162,9 @@ PlayerInfo JsonParser::httpOnlineParseGetPlayerInfoByJson(const json& value)
     }
     player.id = readString(value, "user_id");
     player.name = readString(value, "user_name");
-    player.avatar = readString(value, "avatar", "0");
     player.summary = readString(value, "summary");
     player.roomId = readInt(value, "room_id");
-    player.country = readString(value, "country");
-    player.coin = readInt(value, "coin");
-    player.star = readInt(value, "star");
-    player.crown = readInt(value, "crown");
-    player.speed = readFloat(value, "speed");
-    player.level = readInt(value, "level", 1);
+    readSharedPlayerFields(value, player);
     return player;
 }
 
@@ -239,14 +247,8 @@ PlayerInfo JsonParser::pomeloOnlineParseGetPlayerInfoByJson(const json& value)
     }
     player.id = readString(value, "player_id");
     player.name = readString(value, "player_name");
-    player.avatar = readString(value, "avatar", "0");
     player.seatNum = readInt(value, "seat_num");
-    player.country = readString(value, "country");
-    player.coin = readInt(value, "coin");
-    player.star = readInt(value, "star");
-    player.crown = readInt(value, "crown");
-    player.speed = readFloat(value, "speed");
-    player.level = readInt(value, "level", 1);
+    readSharedPlayerFields(value, player);
     return player;
 }
 
