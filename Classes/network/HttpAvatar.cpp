@@ -159,6 +159,14 @@ void HttpAvatar::getHttpPicture(const std::string& fileName, const AvatarInfo& i
     if (std::find(downloadedFiles.begin(), downloadedFiles.end(), fileName) != downloadedFiles.end()) {
         return;
     }
+    if (!isWebAddress(info.url)) {
+        // Never fetched, so no sprite waits for it (it would be held for the run).
+        if (std::find(pendingFiles.begin(), pendingFiles.end(), fileName) == pendingFiles.end()) {
+            pendingFiles.push_back(fileName);
+            engine::log("HttpAvatar: not a web address, not fetched");
+        }
+        return;
+    }
     auto& entry = waitingSprites[fileName];
     if (sprite) {
         entry.second.emplace_back(sprite);
@@ -169,11 +177,6 @@ void HttpAvatar::getHttpPicture(const std::string& fileName, const AvatarInfo& i
         return;
     }
     pendingFiles.push_back(fileName);
-    if (!isWebAddress(info.url)) {
-        // Not fetched at all; like a failed download, not tried again this run.
-        engine::log("HttpAvatar: not a web address, not fetched");
-        return;
-    }
     engine::HttpRequest* request = engine::HttpRequest::create();
     request->setRequestType(engine::HttpRequest::Type::Get);
     request->setUrl(info.url);

@@ -16,6 +16,13 @@
 
 namespace {
 
+// Compact, keys in ascending order; bytes that are not UTF-8 (a damaged
+// stored name, a host string) become U+FFFD instead of throwing.
+std::string compactBody(const nlohmann::json& body)
+{
+    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Query values from the server (the player id) must not rewrite the query.
 std::string percentEncode(const std::string& text)
 {
@@ -60,7 +67,7 @@ void HttpOnline::quickLogin(LoginCallback callback)
     body["country"] = Manager::getCountryCode();
     body["imei"] = Manager::getUniqueIdentifier();
     body["user_name"] = Manager::getUerName();
-    sendLogin("v2/user", body.dump(), std::move(callback));
+    sendLogin("v2/user", compactBody(body), std::move(callback));
 }
 
 void HttpOnline::thirdLogin(LoginCallback callback)
@@ -78,7 +85,7 @@ void HttpOnline::thirdLogin(LoginCallback callback)
     body["openid"] = social.userId;
     body["user_name"] = social.userName;
     body["visitor_id"] = Manager::getMyPlayerInfo().id;
-    sendLogin("third", body.dump(), std::move(callback));
+    sendLogin("third", compactBody(body), std::move(callback));
 }
 
 void HttpOnline::uploadMyInfo(StateCallback callback)
@@ -100,7 +107,7 @@ void HttpOnline::uploadMyInfo(StateCallback callback)
     body["star"] = player.star;
     body["level"] = player.level;
     body["speed"] = static_cast<double>(player.speed);
-    sendUpload(2, "user", body.dump(), std::move(callback));
+    sendUpload(2, "user", compactBody(body), std::move(callback));
 }
 
 void HttpOnline::uploadUserVersion(std::string version, std::vector<FacebookInfo> friends,
@@ -120,10 +127,15 @@ void HttpOnline::uploadUserVersion(std::string version, std::vector<FacebookInfo
     body["fans"] = std::move(fans);
     body["user_id"] = Manager::getMyPlayerInfo().id;
     body["version"] = version;
-    sendUpload(1, "fans/version", body.dump(), std::move(callback));
+    sendUpload(1, "fans/version", compactBody(body), std::move(callback));
 }
 
 void HttpOnline::uploadSongRecord(int score, StateCallback callback)
+{
+    uploadSongRecord(score, Manager::getCurGameSongIndex(), std::move(callback));
+}
+
+void HttpOnline::uploadSongRecord(int score, int song, StateCallback callback)
 {
     if (!Manager::isConnectInternet()) {
         if (callback) {
@@ -131,13 +143,12 @@ void HttpOnline::uploadSongRecord(int score, StateCallback callback)
         }
         return;
     }
-    const int song = Manager::getCurGameSongIndex();
     engine::log("song_id = %d", song);
     nlohmann::json body;
     body["point"] = std::to_string(score);
     body["song_id"] = std::to_string(song);
     body["user_id"] = Manager::getMyPlayerInfo().id;
-    sendUpload(1, "song/record", body.dump(), std::move(callback));
+    sendUpload(1, "song/record", compactBody(body), std::move(callback));
 }
 
 std::string HttpOnline::rankTarget(const std::string& userId, int skip, int limit, RankAreaType area,

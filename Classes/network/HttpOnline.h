@@ -41,6 +41,9 @@ public:
     void thirdLogin(LoginCallback callback);
     void uploadUserVersion(std::string version, std::vector<FacebookInfo> friends, StateCallback callback);
     void uploadSongRecord(int score, StateCallback callback);
+    // The same for a song named by the caller: retries resend the song the
+    // result was made in, whatever game runs by then.
+    void uploadSongRecord(int score, int song, StateCallback callback);
     void httpRequestFunc(HttpRequestInfo info);
 
     // The ranking address after the base URL, the player id percent-encoded.

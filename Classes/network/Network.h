@@ -113,7 +113,7 @@ private:
     void sendThirdLogin(uint64_t ticket, uint64_t login);
     void sendUploadMyInfo(uint64_t ticket);
     void sendGetRank(uint64_t ticket, RankRequest request);
-    void sendSongRecord(uint64_t ticket, int score);
+    void sendSongRecord(uint64_t ticket, int score, int song);
     void sendUserVersion(uint64_t ticket, std::string version, std::vector<FacebookInfo> friends);
 
     void thirdLoginStep(BoolCallback callback, int retries, int socialSteps);

@@ -155,13 +155,13 @@ void Network::uploadSongRecord(int score, BoolCallback callback, int retries)
     upload.operation.info.retryCount = retries;
     const uint64_t ticket = begin(upload.operation);
     songUploads_[ticket] = std::move(upload);
-    sendSongRecord(ticket, score);
+    sendSongRecord(ticket, score, song);
 }
 
-void Network::sendSongRecord(uint64_t ticket, int score)
+void Network::sendSongRecord(uint64_t ticket, int score, int song)
 {
     std::weak_ptr<bool> alive = alive_;
-    HttpOnline::getInstance()->uploadSongRecord(score, [this, alive, ticket](QzInternetState state) {
+    HttpOnline::getInstance()->uploadSongRecord(score, song, [this, alive, ticket](QzInternetState state) {
         if (alive.lock()) {
             uploadSongRecordCallfunc(ticket, state);
         }
@@ -179,7 +179,7 @@ void Network::uploadSongRecordCallfunc(uint64_t ticket, QzInternetState state)
         resend(found->second.operation, "uploadSongRecord", [this, ticket] {
             const auto again = songUploads_.find(ticket);
             if (again != songUploads_.end()) {
-                sendSongRecord(ticket, again->second.score);
+                sendSongRecord(ticket, again->second.score, again->second.song);
             }
         });
         return;
@@ -267,7 +267,7 @@ void Network::onFriendsForSync()
     if (!stored.is_discarded() && stored == current) {
         return;
     }
-    const std::string currentText = current.dump();
+    const std::string currentText = current.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     uploadUserVersion(
         versionNow(), friends,
         [playerId, currentText](bool ok) {

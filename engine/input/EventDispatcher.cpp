@@ -153,9 +153,10 @@ bool EventDispatcher::isDispatchable(const EventListener& listener) const
     return listener.registered_ && listener.enabled_ && !listener.paused_;
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Kind kind) const
+std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Kind kind,
+                                                                    bool includeHidden) const
 {
-    std::vector<RefPtr<EventListener>> fixedNegative, sceneGraph, fixedPositive;
+    std::vector<RefPtr<EventListener>> fixedNegative, sceneGraph, fixedPositive, hiddenListeners;
     for (const auto& listener : listeners_) {
         if (listener->kind_ != kind || !isDispatchable(*listener)) {
             continue;
@@ -180,10 +181,15 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
         if (Scene* scene = Director::getInstance().getRunningScene()) {
             collectDrawOrder(scene, order);
         }
-        // Only listeners of nodes drawn in the running scene take part.
-        sceneGraph.erase(std::remove_if(sceneGraph.begin(), sceneGraph.end(),
-                                        [&](const RefPtr<EventListener>& l) { return !order.count(l->node_); }),
-                         sceneGraph.end());
+        // Only listeners of nodes drawn in the running scene take part,
+        // unless asked for the hidden ones too (they go last).
+        auto hiddenStart = std::stable_partition(sceneGraph.begin(), sceneGraph.end(),
+                                                 [&](const RefPtr<EventListener>& l) { return order.count(l->node_) != 0; });
+        std::vector<RefPtr<EventListener>> hidden(hiddenStart, sceneGraph.end());
+        sceneGraph.erase(hiddenStart, sceneGraph.end());
+        if (includeHidden) {
+            hiddenListeners.swap(hidden);
+        }
         std::stable_sort(sceneGraph.begin(), sceneGraph.end(),
                          [&](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
                              const size_t oa = order[a->node_];
@@ -195,6 +201,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
     std::vector<RefPtr<EventListener>> result = std::move(fixedNegative);
     result.insert(result.end(), sceneGraph.begin(), sceneGraph.end());
     result.insert(result.end(), fixedPositive.begin(), fixedPositive.end());
+    result.insert(result.end(), hiddenListeners.begin(), hiddenListeners.end());
     return result;
 }
 
@@ -214,7 +221,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch& event)
 
 void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& remaining)
 {
-    const auto listeners = orderedListeners(EventListener::Kind::TouchOneByOne);
+    // New touches go only to what is drawn; a touch already claimed reaches
+    // its claimer to the end even if that node was hidden meanwhile.
+    const auto listeners =
+        orderedListeners(EventListener::Kind::TouchOneByOne, event.getPhase() != EventTouch::Phase::Began);
     if (listeners.empty()) {
         return;
     }

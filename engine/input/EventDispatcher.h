@@ -40,8 +40,10 @@ public:
     size_t listenerCount() const { return listeners_.size(); }
 
 private:
-    // Live listeners of one kind, in dispatch order.
-    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind) const;
+    // Live listeners of one kind, in dispatch order. Scene-graph listeners
+    // of nodes not drawn now (hidden) come last when `includeHidden` is set:
+    // a touch claimed before its node was hidden must still end.
+    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind, bool includeHidden = false) const;
     bool isDispatchable(const EventListener& listener) const;
     void dispatchOneByOne(EventTouch& event, std::vector<Touch*>& remaining);
     void dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& remaining);

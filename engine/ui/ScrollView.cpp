@@ -135,7 +135,10 @@ void ScrollView::setContentOffset(const Vec2& offset, bool animated)
         startAnimation(offset, kSettleDuration);
         return;
     }
+    // Placing the content ends any motion: the fling must not carry a
+    // reloaded list away from where it was put.
     animating_ = false;
+    stopDeceleration();
     container_->setPosition(offset);
     onContentOffsetChanged();
 }

@@ -45,7 +45,13 @@ void Widget::setTouchEnabled(bool enabled)
     } else if (touchListener_) {
         getEventDispatcher().removeEventListener(touchListener_.get());
         touchListener_.reset();
-        highlighted_ = false;
+        setHighlighted(false);
+        // A press under way ends here: its handler hears it, as on a release outside.
+        if (touchHeld_) {
+            touchHeld_ = false;
+            focusCancelled_ = false;
+            reportTouchEvent(TouchEventType::CANCELED);
+        }
     }
 }
 
@@ -178,6 +184,7 @@ bool Widget::onTouchBegan(Touch* touch)
     touchBeganPosition_ = location;
     touchMovePosition_ = location;
     focusCancelled_ = false;
+    touchHeld_ = true;
     setHighlighted(true);
     const bool viewTakesPart = propagateTouchEvent(TouchEventType::BEGAN, touch);
     // The scroll view swallows in our place; its own listener must see the touch.
@@ -204,9 +211,10 @@ void Widget::onTouchEnded(Touch* touch)
     propagateTouchEvent(TouchEventType::ENDED, touch);
     bool inside =
         !focusCancelled_ && hitTest(touchEndPosition_) && isClippingParentContainsPoint(touchEndPosition_);
-    inside = inside && enabled_ && touchEnabled_;
+    inside = inside && enabled_ && touchEnabled_ && isAncestorsVisible(); // a hidden widget never acts
     setHighlighted(false);
     focusCancelled_ = false;
+    touchHeld_ = false;
     reportTouchEvent(inside ? TouchEventType::ENDED : TouchEventType::CANCELED);
 }
 
@@ -216,6 +224,7 @@ void Widget::onTouchCancelled(Touch* touch)
     propagateTouchEvent(TouchEventType::CANCELED, touch);
     setHighlighted(false);
     focusCancelled_ = false;
+    touchHeld_ = false;
     reportTouchEvent(TouchEventType::CANCELED);
 }
 

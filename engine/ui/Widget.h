@@ -136,6 +136,7 @@ private:
     bool enabled_ = true;
     bool bright_ = true;
     bool highlighted_ = false;
+    bool touchHeld_ = false; // a touch began on us and has not ended
     bool focusCancelled_ = false;
     Vec2 touchBeganPosition_;
     Vec2 touchMovePosition_;

@@ -327,3 +327,39 @@ TEST_F(TableViewTest, ATapOnACellReportsTheCell)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableViewTest, ATableHiddenMidDragScrollsAgainOnceShown)
+{
+    build(20);
+    driver.press(Vec2(300, 300));
+    driver.step();
+    driver.move(Vec2(300, 360));
+    driver.step();
+    table->setVisible(false);
+    driver.move(Vec2(300, 420));
+    driver.step();
+    driver.release(Vec2(300, 420));
+    driver.step();
+    table->setVisible(true);
+    settle();
+    const float before = table->getContentOffset().y;
+    driver.drag(Vec2(300, 300), Vec2(300, 500), 4);
+    settle();
+    EXPECT_GT(table->getContentOffset().y, before + 50.0f) << "the earlier touch ended; a new drag scrolls";
+}
+
+TEST_F(TableViewTest, ReloadDuringAFlingLeavesTheFirstRowAtTheTop)
+{
+    build(40);
+    driver.drag(Vec2(300, 200), Vec2(300, 700), 3); // a fast fling upwards
+    driver.step(2);
+    ASSERT_TRUE(table->isDecelerating());
+    table->reloadData();
+    settle();
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, kViewH - 40 * kRowH);
+    EXPECT_EQ(stops, 0) << "the reload ended the fling; no stop is reported for it";
+}
+
+} // namespace

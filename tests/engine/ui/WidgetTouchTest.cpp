@@ -139,3 +139,29 @@ TEST_F(WidgetTouchTest, AListenerMayRemoveItsWidget)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WidgetTouchTest, APressEndsWhenTheWidgetIsHiddenOrTurnedOffMidway)
+{
+    driver.press(Vec2(300, 600));
+    driver.step();
+    button->setVisible(false);
+    driver.release(Vec2(300, 600));
+    driver.step();
+    EXPECT_EQ(events, (std::vector<Type>{Type::BEGAN, Type::CANCELED})) << "a hidden widget hears its press end";
+    EXPECT_FALSE(button->isHighlighted());
+
+    button->setVisible(true);
+    events.clear();
+    driver.press(Vec2(300, 600));
+    driver.step();
+    button->setTouchEnabled(false);
+    EXPECT_EQ(events, (std::vector<Type>{Type::BEGAN, Type::CANCELED}));
+    EXPECT_FALSE(button->isHighlighted());
+    driver.release(Vec2(300, 600));
+    driver.step();
+    EXPECT_EQ(events.size(), 2u);
+}
+
+} // namespace
