@@ -191,6 +191,9 @@ TEST_F(HttpAvatarTest, AFailedDownloadIsNotRepeatedAndChangesNothing)
     show("0", avatarSprite().get());
     stepFor(std::chrono::milliseconds(100));
     EXPECT_EQ(logCount(), 1u);
+    // ... and no sprite is kept waiting for them.
+    const std::string never = HttpAvatar::cacheFileName("file:///etc/passwd", fileNameOf("file:///etc/passwd") + ".jpg");
+    EXPECT_EQ(HttpAvatar::getInstance()->waitingSpriteCount(never), 0u);
 }
 
 TEST_F(HttpAvatarTest, ADownloadThatIsNoPictureNeverReplacesAGoodOne)

@@ -358,6 +358,36 @@ TEST_F(NetworkTest, SongScoresAreNeitherSentTwiceNorDropped)
     EXPECT_EQ(logCount(), 3u);
 }
 
+TEST_F(NetworkTest, ARetriedSongScoreKeepsTheSongItWasMadeIn)
+{
+    signInAsGuest();
+    Manager::goGameScene(5); // no scenes are registered here: only the song changes
+    fault("kind=status&status=500");
+    bool done = false;
+    Network::getInstance()->uploadSongRecord(900, [&](bool) { done = true; }, 1);
+    Manager::goGameScene(8); // the next game starts before the failure comes back
+    ASSERT_TRUE(stepUntil([&] { return done; }));
+    const json log = requestLog();
+    ASSERT_EQ(log.size(), 2u);
+    for (const json& entry : log) {
+        EXPECT_EQ(json::parse(entry["body"].get<std::string>())["song_id"], "5") << entry.dump();
+    }
+}
+
+TEST_F(NetworkTest, ADamagedStoredNameIsSentWithoutThrowing)
+{
+    prepareEveryOperation();
+    Manager::setLoginFacebook(FacebookInfo{"1001", std::string("Ad\xff\xfe") + "a", "https://graph.example/1001/picture"});
+    bool answered = false;
+    Network::getInstance()->thirdLogin([&](bool) { answered = true; }, 0, false);
+    ASSERT_TRUE(stepUntil([&] { return answered; }));
+    bool sent = false;
+    for (const json& entry : requestLog()) {
+        sent = sent || entry["target"].get<std::string>() == "/third";
+    }
+    EXPECT_TRUE(sent) << "the bad bytes went out replaced, not as an exception";
+}
+
 TEST_F(NetworkTest, AFriendsUploadWhileBusyIsIgnored)
 {
     signInAsGuest();
