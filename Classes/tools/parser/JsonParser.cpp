@@ -123,8 +123,9 @@ void JsonParser::httpOnlineParseLogin(std::string text, PlayerInfo& player, std:
         player = httpOnlineParseGetPlayerInfoByJson(*user);
     }
     if (const json* connector = member(payload, "connector"); connector && connector->is_object()) {
-        host = readString(*connector, "host");
-        port = readInt(*connector, "port");
+        // Members that are missing keep what the caller passed in.
+        host = readString(*connector, "host", host);
+        port = readInt(*connector, "port", port);
     }
 }
 

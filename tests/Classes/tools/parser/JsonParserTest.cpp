@@ -125,6 +125,13 @@ TEST(JsonParserTest, LoginReplyPartsMissingKeepWhatTheCallerPassed)
         EXPECT_EQ(host, c.host) << c.text;
         EXPECT_EQ(port, c.port) << c.text;
     }
+    // Members that are missing keep the caller's values.
+    PlayerInfo player;
+    std::string host = "x";
+    int port = 5;
+    JsonParser::httpOnlineParseLogin(R"({"data":{"connector":{"port":"9"}}})", player, host, port);
+    EXPECT_EQ(host, "x");
+    EXPECT_EQ(port, 5);
 }
 
 TEST(JsonParserTest, MemberKindsFollowTheReaderRules)
