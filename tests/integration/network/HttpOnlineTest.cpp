@@ -281,6 +281,8 @@ TEST_F(HttpOnlineTest, TwoRequestsAreSentTogetherAndASilentServerTimesOutAfterSe
     const auto start = std::chrono::steady_clock::now();
     HttpOnline::getInstance()->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
                                        [&](QzInternetState s, std::vector<PlayerInfo>) { slow = s; });
+    // The held request must be the one that reaches the server first.
+    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }));
     HttpOnline::getInstance()->quickLogin(
         [&](QzInternetState s, PlayerInfo, std::string, int) { quick = s; });
     ASSERT_TRUE(stepUntil([&] { return quick.has_value(); }));
