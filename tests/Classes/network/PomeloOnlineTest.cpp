@@ -112,7 +112,9 @@ TEST_F(BattleFakeTest, ConnectGameFromTheLostCallbackMakesAFreshConnection)
     });
     server_.closeClient();
     ASSERT_TRUE(stepUntil([&] { return lost > 0; }));
-    EXPECT_EQ(clientState, PomeloOnline::DISCONNECTING) << "the client's own reconnection is stopped";
+    // The network thread may already have finished the disconnect.
+    EXPECT_TRUE(clientState == PomeloOnline::DISCONNECTING || clientState == PomeloOnline::DISCONNECTED)
+        << "the client's own reconnection is stopped, state " << clientState;
     ASSERT_TRUE(stepUntil([&] { return online_->client().getState() == PomeloOnline::CONNECTING; }));
     ASSERT_TRUE(server_.accept());
     ASSERT_TRUE(server_.handshake());
