@@ -50,17 +50,24 @@ struct Rows : TableViewDataSource {
     }
 };
 
-void BM_TableScroll1000Rows(benchmark::State& state)
+// A 1,000-row table on screen, reloaded, with logging quiet.
+TableView* showTable(HeadlessDriver& driver, Rows& rows)
 {
-    HeadlessDriver driver;
     Log::setStderrEnabled(false);
-    Rows rows;
     Scene* scene = Scene::create();
     TableView* table = TableView::create(&rows, Size(720, 1113));
     table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
     scene->addChild(table);
     driver.runScene(scene);
     table->reloadData();
+    return table;
+}
+
+void BM_TableScroll1000Rows(benchmark::State& state)
+{
+    HeadlessDriver driver;
+    Rows rows;
+    TableView* table = showTable(driver, rows);
 
     const float top = table->getViewSize().height - kRowHeight * static_cast<float>(rows.count);
     const float stepSize = static_cast<float>(state.range(0));
@@ -88,14 +95,8 @@ BENCHMARK(BM_TableScroll1000Rows)->Arg(12)->Arg(145)->Arg(1000);
 void BM_TableDragGesture(benchmark::State& state)
 {
     HeadlessDriver driver;
-    Log::setStderrEnabled(false);
     Rows rows;
-    Scene* scene = Scene::create();
-    TableView* table = TableView::create(&rows, Size(720, 1113));
-    table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
-    scene->addChild(table);
-    driver.runScene(scene);
-    table->reloadData();
+    TableView* table = showTable(driver, rows);
     for (auto _ : state) {
         driver.drag(Vec2(360, 300), Vec2(360, 900), 10);
         while (table->isDecelerating() || table->isSettling()) {

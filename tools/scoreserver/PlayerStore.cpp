@@ -142,6 +142,18 @@ std::optional<bool> PlayerStore::existsLocked(std::int64_t id)
     return found;
 }
 
+bool PlayerStore::updateCountryLocked(Player& player, const std::string& country)
+{
+    Statement update(db_.handle(), "UPDATE players SET country = ?1 WHERE id = ?2");
+    update.bind(1, country);
+    update.bind(2, player.id);
+    if (!update.run()) {
+        return false;
+    }
+    player.country = country;
+    return true;
+}
+
 std::optional<Player> PlayerStore::loginGuest(const std::string& imei, const std::string& name,
                                               const std::string& country)
 {
@@ -154,13 +166,9 @@ std::optional<Player> PlayerStore::loginGuest(const std::string& imei, const std
         findByTextLocked("SELECT " PLAYER_COLUMNS " FROM players WHERE imei = ?1", imei);
     if (player) {
         // A returning device keeps its player; only where it plays from may change.
-        Statement update(db_.handle(), "UPDATE players SET country = ?1 WHERE id = ?2");
-        update.bind(1, country);
-        update.bind(2, player->id);
-        if (!update.run()) {
+        if (!updateCountryLocked(*player, country)) {
             return std::nullopt;
         }
-        player->country = country;
     } else {
         Statement insert(db_.handle(), "INSERT INTO players (imei, user_name, country) VALUES (?1, ?2, ?3)");
         insert.bind(1, imei);
@@ -193,13 +201,9 @@ std::optional<Player> PlayerStore::loginSocial(const std::string& openid, const 
     std::optional<Player> player =
         findByTextLocked("SELECT " PLAYER_COLUMNS " FROM players WHERE openid = ?1", openid);
     if (player) {
-        Statement update(db_.handle(), "UPDATE players SET country = ?1 WHERE id = ?2");
-        update.bind(1, country);
-        update.bind(2, player->id);
-        if (!update.run()) {
+        if (!updateCountryLocked(*player, country)) {
             return std::nullopt;
         }
-        player->country = country;
     } else {
         // The guest who signs in with the social network for the first time keeps their progress.
         if (visitorId) {

@@ -75,6 +75,8 @@ public:
 private:
     std::optional<Player> findLocked(const char* sql, std::int64_t id);
     std::optional<Player> findByTextLocked(const char* sql, const std::string& key);
+    // Stores where a found player now plays from; false when the write fails.
+    bool updateCountryLocked(Player& player, const std::string& country);
     std::optional<bool> existsLocked(std::int64_t id);
 
     std::mutex mutex_;
