@@ -141,6 +141,13 @@ void BgMusicManager::resumeBgMusic()
     engine::Director::getInstance().getScheduler().scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
 }
 
+void BgMusicManager::stopBgMusic(const engine::Node* host)
+{
+    if (host && host == host_) {
+        stopBgMusic();
+    }
+}
+
 void BgMusicManager::stopBgMusic()
 {
     for (auto& sounds : partSounds_) {
@@ -157,4 +164,5 @@ void BgMusicManager::stopBgMusic()
         playing_ = false;
         engine::Director::getInstance().getScheduler().unscheduleUpdate(this);
     }
+    host_ = nullptr;
 }
