@@ -1,4 +1,4 @@
-#include "MenuSceneFixture.h"
+#include "LaunchSceneFixture.h"
 
 #include "dialogs/BaseDialogLayer.h"
 #include "engine/actions/Actions.h"
@@ -7,9 +7,9 @@
 
 namespace {
 
-using menutest::MenuSceneTest;
+using launchtest::LaunchSceneTest;
 
-class GameApplicationTest : public MenuSceneTest {
+class GameApplicationTest : public LaunchSceneTest {
 protected:
     void launch()
     {

@@ -1,4 +1,4 @@
-#include "MenuSceneFixture.h"
+#include "LaunchSceneFixture.h"
 
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -12,14 +12,14 @@
 
 namespace {
 
-using menutest::MenuSceneTest;
+using launchtest::LaunchSceneTest;
 using engine::RecordingAudioPlayer;
 
-class LoadingTest : public MenuSceneTest {
+class LoadingTest : public LaunchSceneTest {
 protected:
     void SetUp() override
     {
-        MenuSceneTest::SetUp();
+        LaunchSceneTest::SetUp();
         standIn(QzSceneManage::MAIN_SCENE);
     }
     void start() { driver.runScene(Loading::createScene()); }

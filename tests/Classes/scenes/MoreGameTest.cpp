@@ -1,4 +1,4 @@
-#include "MenuSceneFixture.h"
+#include "LaunchSceneFixture.h"
 
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Sprite.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-using menutest::MenuSceneTest;
+using launchtest::LaunchSceneTest;
 
 // A promoted-apps list of `count` apps with ids 101, 102, ...
 std::string appsList(int count)
@@ -24,11 +24,11 @@ std::string appsList(int count)
     return xml + "</gifts>\n";
 }
 
-class MoreGameTest : public MenuSceneTest {
+class MoreGameTest : public LaunchSceneTest {
 protected:
     void SetUp() override
     {
-        MenuSceneTest::SetUp();
+        LaunchSceneTest::SetUp();
         loadGameData();
         standIn(QzSceneManage::SETTINGS);
     }

@@ -1,4 +1,4 @@
-#include "MenuSceneFixture.h"
+#include "LaunchSceneFixture.h"
 
 #include "engine/ui/Button.h"
 #include "scenes/Start.h"
@@ -6,13 +6,13 @@
 namespace {
 
 using engine::RecordingAudioPlayer;
-using menutest::MenuSceneTest;
+using launchtest::LaunchSceneTest;
 
-class StartTest : public MenuSceneTest {
+class StartTest : public LaunchSceneTest {
 protected:
     void SetUp() override
     {
-        MenuSceneTest::SetUp();
+        LaunchSceneTest::SetUp();
         loadGameData();
     }
     void open() { runScene(QzSceneManage::START); }
