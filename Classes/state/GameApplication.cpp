@@ -10,7 +10,18 @@
 #include "platform/HostCallbacks.h"
 #include "scenes/Loading.h"
 #include "scenes/MenuScenes.h"
+// Each area registers its own scenes; an area not in this tree has none.
+#if __has_include("gameplay/GameplayScenes.h")
+#include "gameplay/GameplayScenes.h"
+#endif
+#if __has_include("scenes/ResultScenes.h")
+#include "scenes/ResultScenes.h"
+#endif
+#if __has_include("scenes/BattleScenes.h")
+#include "scenes/BattleScenes.h"
+#endif
 #include "state/Manager.h"
+#include "state/ResourcePaths.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -20,18 +31,18 @@
 GameApplication::GameApplication() = default;
 GameApplication::~GameApplication() = default;
 
-const std::vector<std::string>& GameApplication::searchPaths()
-{
-    static const std::vector<std::string> paths = {
-        "res",       "res/song", "res/music",    "res/csb",      "res/fonts", "res/texture", "res/pianoSound",
-        "res/plist", "res/DB",   "res/particle", "res/armature",
-    };
-    return paths;
-}
-
 void GameApplication::registerScenes()
 {
     registerMenuScenes();
+#if __has_include("gameplay/GameplayScenes.h")
+    registerGameplayScenes();
+#endif
+#if __has_include("scenes/ResultScenes.h")
+    registerResultScenes();
+#endif
+#if __has_include("scenes/BattleScenes.h")
+    registerBattleScenes();
+#endif
 }
 
 void GameApplication::onSurfaceAttributes(engine::SurfaceAttributes& attributes)
@@ -69,7 +80,7 @@ bool GameApplication::onLaunch()
     director.setAnimationInterval(1.0 / 60.0);
 
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    for (const std::string& path : searchPaths()) {
+    for (const std::string& path : gameSearchPaths()) {
         files.addSearchPath(path);
     }
 

@@ -24,8 +24,6 @@ public:
     void onForeground() override;
     void onSurfaceAttributes(engine::SurfaceAttributes& attributes) override;
 
-    // The eleven resource folders, in lookup order.
-    static const std::vector<std::string>& searchPaths();
     // Every area's scene ids into the scene table.
     static void registerScenes();
 };

@@ -31,7 +31,8 @@ TEST_F(GameApplicationTest, OnlyAScreenTallerThanSixteenByNineLogsItsSizes)
         driver.logs().clear();
         driver.view().setFrameSize(c.frame);
         launch();
-        EXPECT_EQ(driver.logs().contains("屏幕分辨率  :1080.0 x"), c.logs) << c.frame.width << "x" << c.frame.height;
+        EXPECT_EQ(driver.logs().contains("屏幕分辨率  :1080.0 x"), c.logs)
+            << c.frame.width << "x" << c.frame.height;
         EXPECT_EQ(driver.logs().contains("vissize   :"), c.logs);
         EXPECT_EQ(engine::Director::getInstance().getWinSize(), engine::Size(720, 1280));
         EXPECT_EQ(driver.view().getResolutionPolicy(), engine::ResolutionPolicy::ShowAll);
@@ -42,9 +43,9 @@ TEST_F(GameApplicationTest, LaunchSetsRateSearchPathsAndStartsTheLoadingScene)
 {
     launch();
     EXPECT_DOUBLE_EQ(engine::Director::getInstance().getAnimationInterval(), 1.0 / 60.0);
-    const std::vector<std::string> expected = {"res",        "res/song",       "res/music", "res/csb",
-                                               "res/fonts",  "res/texture",    "res/pianoSound",
-                                               "res/plist",  "res/DB",         "res/particle", "res/armature"};
+    const std::vector<std::string> expected = {"res",       "res/song",     "res/music",      "res/csb",
+                                               "res/fonts", "res/texture",  "res/pianoSound", "res/plist",
+                                               "res/DB",    "res/particle", "res/armature"};
     EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths(), expected);
     EXPECT_NE(screen<Loading>(), nullptr);
     EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist("songBasicInfo.csv"));

@@ -28,14 +28,14 @@
 #include "state/BgMusicManager.h"
 #include "state/GameApplication.h"
 #include "state/SceneTable.h"
-#include "support/GameTest.h"
+#include "support/ShippedGameTest.h"
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace launchtest {
@@ -45,16 +45,12 @@ struct StandInLayer : engine::Layer {
     QzSceneManage id = QzSceneManage::UNUSED;
 };
 
-class LaunchSceneTest : public gametest::GameTest {
+class LaunchSceneTest : public gametest::ShippedGameTest {
 protected:
     void SetUp() override
     {
-        gametest::GameTest::SetUp();
+        gametest::ShippedGameTest::SetUp();
         engine::Log::setStderrEnabled(false);
-        engine::FileUtils& files = engine::FileUtils::getInstance();
-        previousRoot_ = files.getResourceRoot();
-        files.setResourceRoot(ARPENWELL_SOURCE_DIR);
-        files.setSearchPaths(GameApplication::searchPaths());
         host = std::make_shared<host::TestHost>();
         host->setAnswer("isConnectionAvailable", false);
         host->setAnswer("getUniqueIdentifier", std::string("device-menu-1"));
@@ -65,11 +61,6 @@ protected:
         ads::AdPlugin::setCurrent(ads);
         social = std::make_shared<sdkbox::ScriptedSocialNetwork>();
         sdkbox::PluginFacebook::setSocialNetwork(social);
-        // No promoted app yet (an empty store would keep the last test's list).
-        engine::UserDefault::getInstance().setString(AppsManager::kStoredListKey, "<gifts></gifts>");
-        AppsManager::getInstance()->init();
-        engine::UserDefault::getInstance().setString(AppsManager::kStoredListKey, "");
-        AppsManager::getInstance()->listener.reset();
         SceneTable::clear();
         registerMenuScenes();
         for (QzSceneManage id : {QzSceneManage::GAME, QzSceneManage::CHALLENGE_GAME, QzSceneManage::END,
@@ -79,32 +70,22 @@ protected:
     }
     void TearDown() override
     {
-        BgMusicManager::getInstance()->stopBgMusic();
-        engine::Director::destroyInstance();
+        engine::Director::destroyInstance(); // the screens leave while the singletons still stand
         engine::HttpClient::destroyInstance();
-        Network::destroyInstance();
-        PomeloOnline::destroyInstance();
-        HttpAvatar::destroyInstance();
-        Facebook::destroyInstance();
-        AppsManager::getInstance()->listener.reset();
         ads::AdPlugin::setCurrent(nullptr);
         sdkbox::PluginFacebook::setSocialNetwork(nullptr);
         host::HostActivityClass::setInstance(nullptr);
-        SceneTable::clear();
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
-        engine::FileUtils::getInstance().setResourceRoot(previousRoot_);
         engine::Log::setStderrEnabled(true);
-        gametest::GameTest::TearDown();
+        gametest::ShippedGameTest::TearDown();
     }
 
     // What the loading scene leaves behind: tables, texts and the shared sheets.
     static void loadGameData()
     {
-        Manager::initGameData();
-        for (const char* stem : Loading::spriteSheetNames) {
-            engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(std::string(stem) + "plist");
-        }
+        gametest::ShippedGameTest::loadGameData();
+        loadSpriteSheets();
     }
 
     static engine::Vec2 centreOf(const engine::Node* node)
@@ -166,9 +147,6 @@ protected:
     std::shared_ptr<ads::ScriptedAdPlugin> ads;
     std::shared_ptr<sdkbox::ScriptedSocialNetwork> social;
     std::vector<QzSceneManage> opened;
-
-private:
-    std::string previousRoot_;
 };
 
 } // namespace launchtest

@@ -12,8 +12,8 @@
 
 namespace {
 
-using launchtest::LaunchSceneTest;
 using engine::RecordingAudioPlayer;
+using launchtest::LaunchSceneTest;
 
 class LoadingTest : public LaunchSceneTest {
 protected:
@@ -26,7 +26,8 @@ protected:
     Loading* loading() const { return screen<Loading>(); }
     float barPercent() const
     {
-        auto* bar = loading()->getChildren().front()->getChildByPath<engine::LoadingBar>("bg/loadingBarBg/loadingBar");
+        auto* bar = loading()->getChildren().front()->getChildByPath<engine::LoadingBar>(
+            "bg/loadingBarBg/loadingBar");
         return bar ? bar->getPercent() : -1.0f;
     }
     size_t preloads()
@@ -121,9 +122,9 @@ struct FirstStartCase {
 TEST_F(LoadingTest, OnlyAFirstStartTakesTheServersLevelAndCoinsKeptInRange)
 {
     const FirstStartCase cases[] = {
-        {true, 7, 340, 7, 340},   // the server's values replace the defaults
-        {true, 0, -50, 1, 0},     // out of range: level at least 1, coins at least 0
-        {false, 7, 340, 3, 120},  // a later start keeps what is stored
+        {true, 7, 340, 7, 340},  // the server's values replace the defaults
+        {true, 0, -50, 1, 0},    // out of range: level at least 1, coins at least 0
+        {false, 7, 340, 3, 120}, // a later start keeps what is stored
     };
     for (const FirstStartCase& c : cases) {
         engine::UserDefault::getInstance().setBool("__is__first__start__game__key__", c.firstStart);

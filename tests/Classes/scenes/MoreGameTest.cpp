@@ -18,8 +18,8 @@ std::string appsList(int count)
     std::string xml = "<?xml version=\"1.0\"?>\n<gifts>\n";
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(100 + i);
-        xml += "<gift><title>App " + n + "</title><icon_imagePath>i" + n + ".png</icon_imagePath><appid>" + n +
-               "</appid><packagename>com.example.app" + n + "</packagename></gift>\n";
+        xml += "<gift><title>App " + n + "</title><icon_imagePath>i" + n + ".png</icon_imagePath><appid>" +
+               n + "</appid><packagename>com.example.app" + n + "</packagename></gift>\n";
     }
     return xml + "</gifts>\n";
 }
@@ -88,7 +88,8 @@ TEST_F(MoreGameTest, SevenAppsFillThreeRowsOfThreeThreeAndOne)
     // The first row keeps the layout's own line; the others get a generated one.
     EXPECT_NE(grid()->getItem(0)->getChildByName("line"), nullptr);
     for (size_t row : {1u, 2u}) {
-        auto* line = dynamic_cast<engine::Layout*>(grid()->getItem(static_cast<ssize_t>(row))->getChildren().front());
+        auto* line =
+            dynamic_cast<engine::Layout*>(grid()->getItem(static_cast<ssize_t>(row))->getChildren().front());
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->getContentSize(), engine::Size(687, 2));
         EXPECT_EQ(line->getBackGroundColor(), engine::Color3B(154, 154, 154));

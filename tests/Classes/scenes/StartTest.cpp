@@ -43,7 +43,7 @@ TEST_F(StartTest, TextsPanelAndButtonFollowTheirTimeline)
     };
     // Seconds since the scene was built, and whether the node has begun to show.
     const Moment timeline[] = {
-        {0.45f, "bg1/text1", false}, {0.6f, "bg1/text1", true},  {2.45f, "bg1/text2", false},
+        {0.45f, "bg1/text1", false}, {0.6f, "bg1/text1", true},   {2.45f, "bg1/text2", false},
         {2.6f, "bg1/text2", true},   {4.45f, "bg1/text3", false}, {4.6f, "bg1/text3", true},
         {9.95f, "bg2", false},       {10.1f, "bg2", true},
     };
