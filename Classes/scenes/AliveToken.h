@@ -19,6 +19,8 @@ public:
             }
         };
     }
+    // For callbacks that must do part of their work even when the screen is gone.
+    std::weak_ptr<char> watch() const { return alive_; }
     void reset() { alive_.reset(); }
     bool isAlive() const { return static_cast<bool>(alive_); }
 

@@ -46,6 +46,16 @@ void copyServerProgressOnFirstStart()
     Manager::setCoinNumber(std::max(0, player.coin));
 }
 
+void applyLoginResult(bool ok, bool social)
+{
+    if (ok && social) {
+        Network::getInstance()->getFacebookFriendsAndUpdateHttp();
+    }
+    if (ok) {
+        copyServerProgressOnFirstStart();
+    }
+}
+
 Scene* Loading::createScene()
 {
     Scene* scene = Scene::create();
@@ -118,12 +128,7 @@ void Loading::startQuickLogin()
 
 void Loading::onLoadingLoginDone(bool ok, bool social)
 {
-    if (ok && social) {
-        Network::getInstance()->getFacebookFriendsAndUpdateHttp();
-    }
-    if (ok) {
-        copyServerProgressOnFirstStart();
-    }
+    applyLoginResult(ok, social);
     isLoginFinished = true;
 }
 

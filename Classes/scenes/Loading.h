@@ -51,3 +51,6 @@ private:
 
 // A first start takes the server's level and coins, kept in range.
 void copyServerProgressOnFirstStart();
+// What a finished start-up or retried login does whoever asked for it: a
+// social login synchronises the friends, a first start takes the progress.
+void applyLoginResult(bool ok, bool social);
