@@ -18,6 +18,7 @@
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"
+#include "state/ServerSettings.h"
 #include "support/ShippedGameTest.h"
 
 namespace integration {
@@ -34,6 +35,9 @@ protected:
         previousPaths_ = files.getSearchPaths();
         files.setResourceRoot(ARPENWELL_SOURCE_DIR);
         files.setSearchPaths(gameSearchPaths());
+        // The lists go elsewhere, so that the server's faults meet the logins.
+        previousPromotion_ = ServerSettings::getPromotionServerUrl();
+        ServerSettings::setPromotionServerUrl("http://127.0.0.1:9/");
         ads_ = std::make_shared<ads::ScriptedAdPlugin>();
         ads::AdPlugin::setCurrent(ads_);
         MainScene::resetRunState();
@@ -52,6 +56,7 @@ protected:
         gametest::resetSingletons();
         engine::FileUtils::getInstance().setResourceRoot(previousRoot_);
         engine::FileUtils::getInstance().setSearchPaths(previousPaths_);
+        ServerSettings::setPromotionServerUrl(previousPromotion_);
     }
     template <typename T> T* screen() const
     {
@@ -73,6 +78,7 @@ protected:
 private:
     std::string previousRoot_;
     std::vector<std::string> previousPaths_;
+    std::string previousPromotion_;
 };
 
 TEST_F(LaunchOnlineTest, AColdStartLogsInAsAGuestTakesTheServersProgressAndOpensTheIntro)
@@ -108,9 +114,10 @@ TEST_F(LaunchOnlineTest, AGarbledServerStillReachesTheMainSceneWhichLogsInAgain)
     start();
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, std::chrono::seconds(10)));
     EXPECT_EQ(Manager::getCoinNumber(), 250) << "nothing stored is lost";
-    EXPECT_TRUE(Manager::getMyPlayerInfo().id.empty()) << "the start-up login failed";
-    // The main scene's own login went out while it was built, and succeeded.
+    // The start-up login failed three times; the main scene's own login,
+    // sent while it was built, succeeded.
     ASSERT_TRUE(stepUntil([&] { return !Manager::getMyPlayerInfo().id.empty(); }));
+    EXPECT_EQ(requestsTo("POST", "/v2/user"), 4u);
     EXPECT_EQ(Manager::getCoinNumber(), 250) << "a later start keeps the stored coins";
 }
 
