@@ -6,6 +6,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/ListView.h"
@@ -109,8 +110,9 @@ TEST_F(LaunchOnlineTest, ASlowLoginHoldsTheHandOverUntilItAnswers)
 TEST_F(LaunchOnlineTest, AGarbledServerStillReachesTheMainSceneWhichLogsInAgain)
 {
     Manager::setIsNotFirstStartGame();
-    Manager::setCoinNumber(250);
-    fault("kind=not_json&count=3"); // the first try and both retries
+    engine::UserDefault::getInstance().setInt("_c_n_",
+                                              250); // stored, not uploaded: the faults meet the logins
+    fault("kind=not_json&count=3");                 // the first try and both retries
     start();
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, std::chrono::seconds(10)));
     EXPECT_EQ(Manager::getCoinNumber(), 250) << "nothing stored is lost";
