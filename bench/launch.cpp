@@ -1,6 +1,7 @@
 // The game's cold start as the desktop program makes it, on SDL's offscreen
 // driver at the real frame pace: tables, the twelve sheets, the 89 notes
-// decoded, the start-up login (no server: refused at once), up to the first
+// decoded, the start-up login (no server: refused at once; or the local score
+// server named by ARPENWELL_BENCH_SCORE_SERVER), up to the first
 // frame of the main scene. Then one drawn main-scene frame with the menu
 // piano playing, and the resident memory there.
 #include "support/ResidentMemory.h"
@@ -69,7 +70,9 @@ struct GameRun {
         engine::UserDefault::destroyInstance();
         // A used folder: the intro was played once.
         engine::UserDefault::getInstance().setBool("__is__first__start__game__key__", false);
-        ServerSettings::setScoreServerUrl("http://127.0.0.1:9/");
+        // A local score server to log in to, when one is named; else none.
+        const char* server = std::getenv("ARPENWELL_BENCH_SCORE_SERVER");
+        ServerSettings::setScoreServerUrl(server ? server : "http://127.0.0.1:9/");
         ServerSettings::setPromotionServerUrl("http://127.0.0.1:9/");
         sdkbox::PluginFacebook::setSocialNetwork(std::make_shared<sdkbox::DesktopSocialNetwork>());
         plugins::installDesktopStandIns();
