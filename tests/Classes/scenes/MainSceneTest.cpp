@@ -1,5 +1,6 @@
 #include "LaunchSceneFixture.h"
 
+#include "engine/platform/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
@@ -123,26 +124,13 @@ TEST_F(MainSceneTest, CardsOpenTheirScenes)
     }
 }
 
-TEST_F(MainSceneTest, BackAsksForARatingOncePerRunThenEndsTheApplication)
+TEST_F(MainSceneTest, WithTheRatingGivenBeforeTheFirstBackEndsTheApplication)
 {
-    struct Case {
-        bool ratedBefore;
-        std::vector<bool> endsAfterEachPress;
-    };
-    const Case cases[] = {{false, {false, true}}, {true, {true}}};
-    for (const Case& c : cases) {
-        MainScene::resetRunState();
-        if (c.ratedBefore) {
-            Manager::setIsShowComment();
-        }
-        Manager::goScene(QzSceneManage::MAIN_SCENE);
-        driver.step(2);
-        for (bool ends : c.endsAfterEachPress) {
-            driver.backKey();
-            EXPECT_EQ(engine::Director::getInstance().isEnding(), ends) << "rated before: " << c.ratedBefore;
-        }
-        EXPECT_EQ(MainScene::getCommentShownThisRun(), !c.ratedBefore);
-    }
+    Manager::setIsShowComment();
+    open();
+    driver.backKey();
+    EXPECT_TRUE(engine::Director::getInstance().isEnding());
+    EXPECT_TRUE(main()->getDialogStack().empty());
 }
 
 TEST_F(MainSceneTest, AGuestSeesTheSignInAndNoStandings)
@@ -261,6 +249,37 @@ TEST_F(MainSceneTest, OnScreenCardsSlideInOneAfterAnother)
     EXPECT_GT(challenge->getPositionX(), 1.0f) << "the second card is still on its way";
     driver.stepSeconds(0.2f);
     EXPECT_NEAR(challenge->getPositionX(), 0.0f, 0.5f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainSceneTest, ADueDailyRewardIsOpenAtFirstShowAndBackClosesOnlyIt)
+{
+    const auto [day, year] = Manager::getCurrentDate();
+    engine::UserDefault::getInstance().setInt("__day__of__date__key__", day > 3 ? day - 3 : day + 3);
+    engine::UserDefault::getInstance().setInt("__year__of__date__key__", year);
+    ASSERT_GT(Manager::getCurContinuousDailyRewardDay(), 0);
+    open();
+    ASSERT_EQ(main()->getDialogStack().size(), 1u);
+    driver.backKey();
+    EXPECT_TRUE(main()->getDialogStack().empty());
+    EXPECT_FALSE(engine::Director::getInstance().isEnding());
+    EXPECT_FALSE(MainScene::getCommentShownThisRun()) << "the back key closed the dialog, nothing more";
+}
+
+TEST_F(MainSceneTest, TheRatingDialogAskedForByBackIsClosedByTheNextBack)
+{
+    open();
+    driver.backKey();
+    ASSERT_EQ(main()->getDialogStack().size(), 1u);
+    driver.backKey();
+    EXPECT_TRUE(main()->getDialogStack().empty());
+    EXPECT_FALSE(engine::Director::getInstance().isEnding());
+    driver.stepSeconds(1.0f);
+    driver.backKey();
+    EXPECT_TRUE(engine::Director::getInstance().isEnding());
 }
 
 } // namespace

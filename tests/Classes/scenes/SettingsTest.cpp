@@ -183,6 +183,18 @@ TEST_F(SettingsTest, BackButtonAndBackKeyReturnToTheMainScene)
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST_F(SettingsTest, TheLanguageRowOpensThePickerWhichTheBackKeyCloses)
+{
+    open();
+    tapNode(row(3, "rowBg"));
+    ASSERT_EQ(settings()->getDialogStack().size(), 1u);
+    Settings* shown = settings();
+    driver.backKey();
+    EXPECT_TRUE(settings()->getDialogStack().empty());
+    EXPECT_EQ(settings(), shown) << "no language change: the scene stays as it was";
+    EXPECT_TRUE(opened.empty());
+}
+
 using RewardTest = SettingsTest; // the same screens around it
 
 TEST_F(RewardTest, BackButtonAndKeyReturnToTheMainSceneOnlyWhenTheTouchEnds)

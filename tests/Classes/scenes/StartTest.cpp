@@ -131,6 +131,7 @@ TEST_F(StartTest, ACancelledPressOnlyRestoresTheButton)
     driver.release(engine::Vec2(20, 20));
     driver.stepSeconds(0.4f);
     EXPECT_EQ(playButton()->getOpacity(), 255);
+    driver.backKey(); // the intro has no back action either
     driver.stepSeconds(1.0f);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(playButton()->isEnabled());
