@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -139,6 +140,26 @@ TEST_F(LoadingTest, OnlyAFirstStartTakesTheServersLevelAndCoinsKeptInRange)
         EXPECT_EQ(Manager::getPlayerLevel(), c.expectedLevel) << c.serverLevel;
         EXPECT_EQ(Manager::getCoinNumber(), c.expectedCoins) << c.serverCoins;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoadingTest, ADamagedStoreIsSetAsideAndTheGameStartsAfresh)
+{
+    engine::UserDefault::destroyInstance();
+    {
+        std::ofstream damaged(driver.writablePath() + "UserDefault.sqlite",
+                              std::ios::binary | std::ios::trunc);
+        damaged << "this is not a database, only damage";
+    }
+    start();
+    ASSERT_TRUE(stepUntil([&] { return loading() == nullptr; }));
+    EXPECT_NE(screen<Start>(), nullptr) << "with nothing readable the run is a first start";
+    EXPECT_TRUE(driver.logs().contains("UserDefault"));
+    Manager::setCoinNumber(77);
+    EXPECT_EQ(Manager::getCoinNumber(), 77) << "the fresh store keeps what is written";
 }
 
 } // namespace
