@@ -152,7 +152,7 @@ TEST_F(MainSceneTest, ASocialPlayerSeesStandingsAndTheExpBar)
     Manager::setLoginStatus(LoginStatus::THIRD);
     PlayerInfo me;
     me.id = "p7";
-    me.name = "Level"; // a name that is also a translation key stays the name
+    me.name = "-YouBest:"; // a name that is also a translation key stays the name
     me.star = 12;
     me.crown = 3;
     me.avatar = "http://127.0.0.1:9/pics/7.jpg";
@@ -161,6 +161,7 @@ TEST_F(MainSceneTest, ASocialPlayerSeesStandingsAndTheExpBar)
     const int need = Manager::getPlayerLevelInfo(1).needExp;
     ASSERT_GT(need, 0);
     Manager::setPlayerExp(need / 4);
+    manager_detail::state().languageStruct.fontScale = 1.25f; // a language with larger letters
     MainScene::setMainSceneMode(0);
     open();
     EXPECT_TRUE(panel<engine::Node>("Text_rank")->isVisible());
@@ -173,7 +174,7 @@ TEST_F(MainSceneTest, ASocialPlayerSeesStandingsAndTheExpBar)
     EXPECT_NEAR(panel<engine::LoadingBar>("loadingBar_bg/LoadingBar")->getPercent(),
                 100.0f * static_cast<float>(need / 4) / static_cast<float>(need), 0.01f);
     auto* name = panel<engine::Text>("Text_name");
-    EXPECT_EQ(name->getString(), "Level");
+    EXPECT_EQ(name->getString(), "-YouBest:");
     const float size = name->getFontSize();
     for (int i = 0; i < 3; ++i) {
         main()->refreshMyInfo();
