@@ -36,6 +36,7 @@ private:
     void onVideoAdLoaded(bool loaded);
     void showCountdownDigit(int digit);
     void stopCountdown();
+    void continueWithCoins();
 
     engine::Node* rootNode = nullptr;
     engine::Node* shelterLayer = nullptr;

@@ -31,6 +31,8 @@ public:
 private:
     void nextCountdownDigit(engine::Label* label, const char* digit);
     void finishResume();
+    void restart();
+    void backToMenu();
 
     engine::Node* rootNode = nullptr;
     engine::Node* shelterLayer = nullptr;

@@ -73,7 +73,7 @@ private:
     void initBattle();
     void fitNameText();
     void runBattleCountdown(engine::Text* label);
-    void afterLevelBadge();
+    void afterLevelBadge(int reached);
     void setLevelSlotIcon(int slot, const std::string& frame);
     void switchToCrownIcons();
 
@@ -85,6 +85,9 @@ private:
     int displayCoinNumber = 0;
     int bonusSoundId = -1;
     int gameModel = 0;
+    // Badges whose landing is still to come; the last one hides the badge
+    // node and brings the score back.
+    int badgesInFlight = 0;
 
     engine::Node* rootNode = nullptr;
     engine::Button* pauseButton = nullptr;
