@@ -1,0 +1,9 @@
+#include "gameplay/GameplayScenes.h"
+
+#include "gameplay/Game.h"
+#include "state/SceneTable.h"
+
+void registerGameplayScenes()
+{
+    SceneTable::set(QzSceneManage::GAME, []() -> engine::Layer* { return Game::create(); });
+}
