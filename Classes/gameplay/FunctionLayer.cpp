@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "network/HttpAvatar.h"
 #include "state/Manager.h"
+#include "tools/StringReplace.h"
 
 #include <cstdio>
 
@@ -26,18 +27,6 @@ constexpr const char* kEmptyStar = "main_ui_icon_star1.png";
 constexpr const char* kEarnedStar = "main_ui_icon_star2.png";
 constexpr const char* kEmptyCrown = "main_ui_icon_crown1.png";
 constexpr const char* kEarnedCrown = "main_ui_icon_crown2.png";
-
-
-// Replaces every occurrence of `from`, searching on after each insert.
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty()) {
-        return;
-    }
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
 
 } // namespace
 
@@ -520,7 +509,7 @@ void FunctionLayer::initBattlePlayer(Node* slot, PlayerInfo player, BattlePoint 
             avatar->setScale(50.0f / width);
         }
         std::string fileName = player.avatar;
-        replaceAll(fileName, "/", "-");
+        myStringReplace(fileName, "/", "-");
         HttpAvatar::getInstance()->pushBack(player.avatar, avatar, fileName, Size(50.0f, 50.0f),
                                             HttpAvatar::AvatarInfo::JPG);
     }
