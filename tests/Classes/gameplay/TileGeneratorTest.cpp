@@ -63,7 +63,8 @@ TEST_F(TileGeneratorTest, RowsFollowTheBeatsRestsLeaveGapsAndLongTilesSpanWholeR
 {
     TestBoard* board = openBoard(scoreOf("1 r1.5 1 2.5 0.5 a1", "", ""));
     ASSERT_NE(board, nullptr);
-    EXPECT_FLOAT_EQ(board->getGameNode()->convertToWorldSpace(board->getNoteTiles()[0]->getPosition()).y, 320.0f);
+    EXPECT_FLOAT_EQ(board->getGameNode()->convertToWorldSpace(board->getNoteTiles()[0]->getPosition()).y,
+                    320.0f);
     generateUntil(*board, 1);
     const auto& tiles = board->getNoteTiles();
     ASSERT_EQ(tiles.size(), 6u); // START, five notes (the last pairs with the one before)
