@@ -48,6 +48,10 @@ bool ContinueGameDialogLayer::init(int count)
             countdownRing = ProgressTimer::create(ringSprite);
         }
         if (countdownRing) {
+            // The ring is drawn from the background's own picture: the
+            // background dims (not its children), so the sweep shows.
+            timeBg->setCascadeColorEnabled(false);
+            timeBg->setColor(Color3B(120, 120, 120));
             countdownRing->setType(ProgressTimer::Type::Radial);
             countdownRing->setMidpoint(Vec2(0.5f, 0.5f));
             const Size size = timeBg->getContentSize();
