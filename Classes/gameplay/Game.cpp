@@ -103,7 +103,10 @@ void Game::initPianoInfo()
     pianoScore = Manager::getPianoScoreIndividuality(songIndex);
     const float bpm = static_cast<float>(pianoScore.baseBpm);
     const float tileBeats = Manager::getSongInfo(songIndex).tileBeats;
-    if (!usable(bpm) || !usable(tileBeats)) {
+    const bool hasCells =
+        std::any_of(pianoScore.organizations.begin(), pianoScore.organizations.end(),
+                    [](const PianoScoreOrganization& part) { return !part.meanCells.empty(); });
+    if (hasCells && (!usable(bpm) || !usable(tileBeats))) {
         log("Game: song %d has no usable tempo (%d) or tile beats (%g); playing at the default speed",
             songIndex, pianoScore.baseBpm, static_cast<double>(tileBeats));
         speed = kFallbackSpeed;
