@@ -2,12 +2,14 @@
 // as it comes down (holding long tiles to their end), then the wanted
 // moment is set up through the game's own input and the frame is saved.
 //
-//   gamescreens pause|continue|challenge|bonus OUT.png [--song N] [--seed S]
+//   gamescreens pause|continue|challenge|bonus|star OUT.png [--song N] [--seed S] [--wait FRAMES]
 //
 // pause:     a song played for a few seconds, then the pause button tapped;
 // continue:  a song played to its first star, then a tile left to fall;
 // challenge: the speed challenge played for a while;
-// bonus:     a song played into Bonus Time.
+// bonus:     a song played into Bonus Time;
+// star:      a song played to its first star, the badge on its way.
+// --wait plays on that many frames after the moment (bonus, star).
 #include "dialogs/BaseDialogLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -210,19 +212,22 @@ bool capture(engine::SdlView& view, const std::string& out)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: gamescreens pause|continue|challenge|bonus OUT.png [--song N] [--seed S]\n");
+        std::fprintf(stderr, "usage: gamescreens pause|continue|challenge|bonus|star OUT.png [--song N] "
+                             "[--seed S] [--wait FRAMES]\n");
         return 2;
     }
     const std::string mode = argv[1];
     const std::string out = argv[2];
     int song = 0;
     unsigned seed = 3;
+    int wait = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--song") == 0) {
             song = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--seed") == 0) {
             seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--wait") == 0) {
+            wait = std::max(0, std::atoi(argv[i + 1]));
         }
     }
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -293,14 +298,14 @@ int main(int argc, char** argv)
         player.step(42);
     } else if (mode == "challenge") {
         ok = player.play([](BaseGame&) { return false; }, 60 * 12) || !runningGame()->getIsGameOver();
+    } else if (mode == "star") {
+        ok = player.play([](BaseGame& g) { return g.getFunctionLayer()->getStarNumber() >= 1; }, 60 * 120);
+        ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) ||
+                    !runningGame()->getIsGameOver());
     } else if (mode == "bonus") {
         ok = player.play([](BaseGame& g) { return g.getState() == GameState::BONUS_TIME; }, 60 * 240);
-        ok =
-            ok && player.play(
-                      [](BaseGame& g) {
-                          return !g.getCoinTiles().empty() && worldBottom(*g.getCoinTiles().front()) < 700.0f;
-                      },
-                      600);
+        ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) ||
+                    !runningGame()->getIsGameOver());
     } else {
         std::fprintf(stderr, "gamescreens: unknown mode %s\n", mode.c_str());
         return 2;
