@@ -144,6 +144,12 @@ private:
 
     void pressTiles(BaseGame& game)
     {
+        pressNoteTiles(game);
+        pressCoins(game);
+    }
+
+    void pressNoteTiles(BaseGame& game)
+    {
         const auto& tiles = game.getNoteTiles();
         if (tiles.empty() || (game.getIsPaused() && !tiles.front()->getIsStartKey())) {
             return;
@@ -164,6 +170,13 @@ private:
             const int id = freeId();
             touch_.press(id, at);
             fingers_[id] = Finger{tile, at, 0};
+        }
+    }
+
+    void pressCoins(BaseGame& game)
+    {
+        if (game.getIsPaused()) {
+            return;
         }
         for (const auto& coin : game.getCoinTiles()) {
             if (worldBottom(*coin) <= 220.0f) {
@@ -312,6 +325,11 @@ int main(int argc, char** argv)
     }
     if (!ok) {
         std::fprintf(stderr, "gamescreens: the game did not reach the %s moment\n", mode.c_str());
+    }
+    if (BaseGame* game = runningGame()) {
+        const FunctionLayer* hud = game->getFunctionLayer();
+        std::printf("gamescreens: score %d, stars %d, coins %d (%d shown)\n", hud->getScore(),
+                    hud->getStarNumber(), hud->getCoinNumber(), hud->getDisplayCoinNumber());
     }
     const bool written = capture(*view, out);
     engine::Director::destroyInstance();
