@@ -179,9 +179,9 @@ TEST_F(ChallengeGameTest, TheFirstMissEndsTheRunOneSecondLaterWithoutAContinue)
     const float finalSpeed = game->getSpeed();
     driver.stepSeconds(0.9f);
     EXPECT_EQ(ended, 0);
-    driver.stepSeconds(0.2f);
-    EXPECT_EQ(ended, 1);
     EXPECT_TRUE(game->getDialogStack().empty()) << "no continue in the challenge";
+    driver.stepSeconds(0.2f); // the game is gone with its scene from here on
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(Manager::getCoinNumber(), 1000);
     EXPECT_EQ(Manager::getEndGameInfo().speed, static_cast<int>(finalSpeed / 320.0f * 1000.0f));
 }
