@@ -2,8 +2,9 @@
 // as it comes down (holding long tiles to their end), then the wanted
 // moment is set up through the game's own input and the frame is saved.
 //
-//   gamescreens pause|continue|challenge|bonus|star OUT.png [--song N] [--seed S] [--wait FRAMES]
+//   gamescreens ready|pause|continue|challenge|bonus|star OUT.png [--song N] [--seed S] [--wait FRAMES]
 //
+// ready:     a song waiting for its START tile;
 // pause:     a song played for a few seconds, then the pause button tapped;
 // continue:  a song played to its first star, then a tile left to fall;
 // challenge: the speed challenge played for a while;
@@ -225,8 +226,9 @@ bool capture(engine::SdlView& view, const std::string& out)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: gamescreens pause|continue|challenge|bonus|star OUT.png [--song N] "
-                             "[--seed S] [--wait FRAMES]\n");
+        std::fprintf(stderr,
+                     "usage: gamescreens ready|pause|continue|challenge|bonus|star OUT.png [--song N] "
+                     "[--seed S] [--wait FRAMES]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -311,6 +313,9 @@ int main(int argc, char** argv)
         player.step(42);
     } else if (mode == "challenge") {
         ok = player.play([](BaseGame&) { return false; }, 60 * 12) || !runningGame()->getIsGameOver();
+    } else if (mode == "ready") {
+        player.step(30);
+        ok = true;
     } else if (mode == "star") {
         ok = player.play([](BaseGame& g) { return g.getFunctionLayer()->getStarNumber() >= 1; }, 60 * 120);
         ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) ||
