@@ -2,6 +2,7 @@
 // games service, an SDL window, drawing and sound, then the game's own
 // launch and the frame loop.
 #include "DesktopOptions.h"
+#include "DirectSongStart.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -70,6 +71,9 @@ int main(int argc, char** argv)
         if (!application.onLaunch()) {
             engine::log("Arpenwell: the game did not launch");
             status = 1;
+        } else if (options->song >= 0) {
+            // Straight into a song's game in place of the loading scene.
+            startSongDirectly(options->song);
         }
         engine::runFrameLoop(options->frames, [&](uint64_t frame) {
             if (!options->screenshotPath.empty() && options->frames > 0 && frame + 1 == options->frames) {
