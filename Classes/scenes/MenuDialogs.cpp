@@ -18,22 +18,13 @@
 #if __has_include("dialogs/RankingLayer.h")
 #include "dialogs/RankingLayer.h"
 #define ARPENWELL_HAS_RANKING 1
-#elif __has_include("scenes/RankingLayer.h")
-#include "scenes/RankingLayer.h"
-#define ARPENWELL_HAS_RANKING 1
 #endif
 #if __has_include("scenes/RewardTableViewLayer.h")
 #include "scenes/RewardTableViewLayer.h"
 #define ARPENWELL_HAS_REWARD_TABLE 1
-#elif __has_include("dialogs/RewardTableViewLayer.h")
-#include "dialogs/RewardTableViewLayer.h"
-#define ARPENWELL_HAS_REWARD_TABLE 1
 #endif
-#if __has_include("network/BaseFacebookLogin.h")
-#include "network/BaseFacebookLogin.h"
-#define ARPENWELL_HAS_FACEBOOK_LOGIN 1
-#elif __has_include("scenes/BaseFacebookLogin.h")
-#include "scenes/BaseFacebookLogin.h"
+#if __has_include("dialogs/BaseFacebookLogin.h")
+#include "dialogs/BaseFacebookLogin.h"
 #define ARPENWELL_HAS_FACEBOOK_LOGIN 1
 #endif
 
