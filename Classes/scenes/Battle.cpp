@@ -184,6 +184,10 @@ bool Battle::init()
     chatPanel_->setOpacity(0);
 
     runAction(CallFunc::create([this] { connect(); }));
+    effectNode = root_->getChildByName("bg");
+    if (effectNode) {
+        addBgEffect();
+    }
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dialogs/BaseDialogLayer.h"
-#include "scenes/Base.h"
+#include "scenes/BaseFunction.h"
 
 // The menu-style scene base the battle room and result derive from.
-using BattleBase = Base;
+using BattleBase = BaseFunction;

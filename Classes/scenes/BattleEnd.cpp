@@ -104,6 +104,10 @@ bool BattleEnd::init()
     // At once rather than on the first frame: a final result pushed while
     // the scenes swap must reach this scene, not the leaving game.
     addNetworkListener();
+    effectNode = root_->getChildByName("bg");
+    if (effectNode) {
+        addBgEffect();
+    }
     return true;
 }
 
