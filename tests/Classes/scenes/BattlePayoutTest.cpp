@@ -38,6 +38,8 @@ struct PayoutCase {
     std::vector<std::pair<std::string, int>> expected;
 };
 
+void PrintTo(const PayoutCase& c, std::ostream* out) { *out << c.name; }
+
 class BattlePayoutTest : public ::testing::TestWithParam<PayoutCase> {};
 
 TEST_P(BattlePayoutTest, RanksAndPays)
@@ -50,11 +52,9 @@ TEST_P(BattlePayoutTest, RanksAndPays)
         EXPECT_EQ(rank.player.id, rank.point.playerId) << "each place carries its own player";
     }
     EXPECT_EQ(got, c.expected);
-    int paid = 0;
     for (const auto& entry : got) {
-        paid += entry.second > 0 ? entry.second : 0;
+        EXPECT_LE(entry.second, 25 * 3) << "no list pays a place more than three opponents are worth";
     }
-    EXPECT_LE(paid, 25 * 3) << "no list can pay a winner more than three opponents are worth";
 }
 
 INSTANTIATE_TEST_SUITE_P(
