@@ -143,6 +143,7 @@ void RankDialogTableViewLayer::getNextPageInfos()
     }
     loading_ = true;
     failed_ = false;
+    retryArmed_ = false;
     RefPtr<RankDialogTableViewLayer> self(this);
     Network::getInstance()->getRank(
         page_ * kPageSize, kPageSize, area_, songType_,
@@ -205,9 +206,12 @@ void RankDialogTableViewLayer::refreshView()
 {
     const float oldOffset = tableView_->getContentOffset().y;
     const float oldHeight = tableView_->getInnerContainerSize().height;
+    // The offsets the reload passes through are no pulls of the player's.
+    refreshing_ = true;
     tableView_->reloadData();
     const float newHeight = tableView_->getInnerContainerSize().height;
     tableView_->setContentOffset(Vec2(0, oldOffset - (newHeight - oldHeight)), false);
+    refreshing_ = false;
 }
 
 ssize_t RankDialogTableViewLayer::numberOfCellsInTableView(TableView*)
@@ -283,12 +287,21 @@ void RankDialogTableViewLayer::tableCellWillRecycle(TableView*, TableViewCell* c
 
 void RankDialogTableViewLayer::scrollViewDidScroll(ScrollView*)
 {
+    if (refreshing_) {
+        return;
+    }
     const float y = tableView_->getContentOffset().y;
     if (y < kPullToLoad && !loading_ && spinner_) {
         spinner_->setRotation(y / 200.0f * 360.0f);
     }
-    const bool retryEmpty = rows_.empty() && failed_ && tableView_->isDragging();
-    if (y >= kPullToLoad && !loading_ && !complete_ && (!rows_.empty() || retryEmpty)) {
+    // After a failed page the list asks again only on a new pull: once it
+    // went back under the threshold (or, while empty, once the finger let go).
+    if (failed_ && (y < kPullToLoad || (rows_.empty() && !tableView_->isDragging()))) {
+        failed_ = false;
+        retryArmed_ = true;
+    }
+    const bool mayAsk = !rows_.empty() || (retryArmed_ && tableView_->isDragging());
+    if (y >= kPullToLoad && !loading_ && !complete_ && !failed_ && mayAsk) {
         getNextPageInfos();
         refreshView();
     }

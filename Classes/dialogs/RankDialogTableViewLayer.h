@@ -71,7 +71,9 @@ private:
     int page_ = 0;
     bool loading_ = false;
     bool complete_ = false;
-    bool failed_ = false; // the last page failed: the next pull asks again
+    bool failed_ = false;     // the last page failed: the next pull asks again
+    bool retryArmed_ = false; // an empty list after a failure: a drag asks again
+    bool refreshing_ = false;
     bool frameInView_ = true;
     bool frameShown_ = true;
     bool hasData_ = false;
