@@ -4,6 +4,7 @@
 #include "dialogs/LanguageText.h"
 #include "dialogs/LoadingDialogLayer.h"
 #include "network/Network.h"
+#include "network/PomeloOnline.h"
 #include "scenes/BattleSeatArt.h"
 #include "state/Manager.h"
 
@@ -641,7 +642,9 @@ void Battle::quickTextListViewEventListener(Ref* sender, ListView::EventType typ
 
 void Battle::onConnectionLost(QzInternetState state)
 {
-    if (state == QzInternetState::NO_NETWORK) {
+    // A kick is final: reconnecting would take the seat back from the
+    // connection the server chose.
+    if (state == QzInternetState::NO_NETWORK || PomeloOnline::getInstance()->wasLastLossKick()) {
         showDisconnectAlertDialog("Please check your network connection.", true);
         return;
     }
