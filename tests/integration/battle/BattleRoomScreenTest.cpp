@@ -6,8 +6,11 @@
 #include "integration/battle/ShippedScreens.h"
 
 #include "dialogs/AlertDialogLayer.h"
+#include "gameplay/BattleGame.h"
+#include "gameplay/FunctionLayer.h"
 #include "network/Network.h"
 #include "scenes/Battle.h"
+#include "scenes/BattleEnd.h"
 
 #include "engine/core/Scene.h"
 #include "engine/ui/ImageView.h"
@@ -28,7 +31,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        screens_.setUp({QzSceneManage::MAIN_SCENE, QzSceneManage::BATTLE_GAME});
+        screens_.setUp(stubs_);
         driver_->runScene(engine::Scene::create());
         me_ = signInAsGuest();
         Manager::setCoinNumber(100);
@@ -68,8 +71,77 @@ protected:
     }
 
     ShippedScreens screens_;
+    std::vector<QzSceneManage> stubs_{QzSceneManage::MAIN_SCENE, QzSceneManage::BATTLE_GAME};
     std::string me_;
 };
+
+class WholeBattleTest : public BattleRoomScreenTest {
+protected:
+    void SetUp() override
+    {
+        stubs_ = {QzSceneManage::MAIN_SCENE};
+        BattleRoomScreenTest::SetUp();
+    }
+};
+
+TEST_F(WholeBattleTest, FromTheRoomThroughTheGameToTheSettledResult)
+{
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    std::vector<Opponent*> others;
+    for (const char* id : {"second", "third", "fourth"}) {
+        Opponent& other = addOpponent(id);
+        dispatchRoom(other);
+        others.push_back(&other);
+    }
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[3] == "fourth"; }));
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
+    auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
+
+    // Everyone's points reach the HUD's slots while the game runs.
+    const std::vector<int> scores{50, 30, 10};
+    for (size_t i = 0; i < others.size(); ++i) {
+        as(*others[i], [&] { others[i]->online->uploadScore(scores[i], false, nullptr); });
+    }
+    ASSERT_TRUE(stepUntil([&] {
+        const std::vector<BattlePoint>& list = game->getPoints();
+        return list.size() == 4 && std::any_of(list.begin(), list.end(), [](const BattlePoint& p) {
+                   return p.playerId == "second" && p.point == 50;
+               });
+    }));
+    driver_->step();
+    auto* slot = game->getFunctionLayer()->getRootNode()->getChildByPath<engine::Text>(
+        "playerNode/playerNode2/scoreNumText");
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->getString(), "50") << "seat 2's points in slot 2";
+
+    // The own game ends with a fallen tile (nobody taps); then the others finish.
+    ASSERT_TRUE(stepUntil([&] { return game->getIsGameOver(); }, std::chrono::seconds(20)));
+    for (size_t i = 0; i < others.size(); ++i) {
+        as(*others[i], [&] { others[i]->online->uploadScore(scores[i], true, nullptr); });
+    }
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleEnd*>(driver_->screenLayer()) != nullptr; },
+                          std::chrono::seconds(20)));
+    auto* result = dynamic_cast<BattleEnd*>(driver_->screenLayer());
+    ASSERT_TRUE(stepUntil([&] { return result->isFinalShown(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(result->getRanks().size(), 4u);
+    EXPECT_EQ(result->getRanks()[0].player.id, "second");
+    EXPECT_EQ(result->getRanks()[0].coins, 75);
+    EXPECT_EQ(result->getRanks()[3].player.id, me_);
+    EXPECT_EQ(Manager::getCoinNumber(), 80);
+
+    // The same final result pushed again pays nothing more.
+    battle_->control("POST", "/push",
+                     R"({"route":"onEnd","uid":")" + me_ + R"(","body":{"data":{"points":[{"player_id":")" +
+                         me_ + R"(","point":999,"is_over":1}]}}})");
+    stepFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Manager::getCoinNumber(), 80);
+    result->backClick();
+    ASSERT_TRUE(stepUntil([&] { return screens_.opened[QzSceneManage::MAIN_SCENE] == 1; }));
+    EXPECT_EQ(Manager::getCoinNumber(), 80);
+}
 
 TEST_F(BattleRoomScreenTest, RoomOfFourChatsCountsDownAndStarts)
 {
