@@ -1,5 +1,7 @@
 #include "LaunchSceneFixture.h"
 
+#include "dialogs/BaseFacebookLogin.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -281,6 +283,45 @@ TEST_F(MainSceneTest, TheRatingDialogAskedForByBackIsClosedByTheNextBack)
     driver.stepSeconds(1.0f);
     driver.backKey();
     EXPECT_TRUE(engine::Director::getInstance().isEnding());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainSceneTest, RankButtonsOpenTheirRankingsAndSignInStartsASocialLogin)
+{
+    MainScene::setMainSceneMode(0);
+    open();
+    driver.stepSeconds(1.5f);
+    struct Case {
+        const char* path;
+        const char* titleKey;
+    };
+    const Case cases[] = {{"Panel_1/Button_rank", "SPEED MASTER "}, {"Panel_4/Button_go", "LEADERBOARD "}};
+    for (const Case& c : cases) {
+        list()->jumpToBottom(); // the leaderboard lies below the fold
+        driver.step();
+        tapNode(card(c.path));
+        ASSERT_EQ(main()->getDialogStack().size(), 1u) << c.path;
+        auto* ranking = dynamic_cast<RankingLayer*>(main()->getDialogStack().back().get());
+        ASSERT_NE(ranking, nullptr);
+        EXPECT_EQ(ranking->getTitle()->getString(), Manager::getLanguageText(c.titleKey, {})) << c.path;
+        driver.backKey();
+        driver.stepSeconds(1.0f);
+    }
+    list()->jumpToTop();
+    driver.step();
+    tapNode(card("Panel/Image_personbg/Button_facebook"));
+    BaseFacebookLogin* login = nullptr;
+    for (engine::Node* child : main()->getChildren()) {
+        if (auto* found = dynamic_cast<BaseFacebookLogin*>(child)) {
+            login = found;
+            EXPECT_EQ(child->getLocalZOrder(), 9999);
+        }
+    }
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->isRequesting);
 }
 
 } // namespace
