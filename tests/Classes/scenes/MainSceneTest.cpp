@@ -8,6 +8,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "scenes/MainScene.h"
+#include "scenes/ResultScenes.h"
 #include "scenes/SongsLayer.h"
 
 namespace {
@@ -322,6 +323,32 @@ TEST_F(MainSceneTest, RankButtonsOpenTheirRankingsAndSignInStartsASocialLogin)
     }
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->isRequesting);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainSceneTest, AMainSceneAfterTheResultKeepsItsMusicAndVideoListener)
+{
+    registerResultScenes();
+    GameOverInfo result;
+    result.score = 40;
+    Manager::goScene(QzSceneManage::MAIN_SCENE);
+    driver.step();
+    Manager::goGameScene(0); // the stand-in game
+    driver.step();
+    Manager::goEndScene(result);
+    driver.stepSeconds(3.0f);
+    ASSERT_NE(screen<BaseFunction>(), nullptr) << "the real result scene is showing";
+    Manager::goScene(QzSceneManage::MAIN_SCENE);
+    driver.step(2);
+    ASSERT_NE(main(), nullptr);
+    EXPECT_TRUE(BgMusicManager::getInstance()->isPlaying());
+    EXPECT_EQ(BgMusicManager::getInstance()->getHost(), main());
+    auto* go = dynamic_cast<engine::Button*>(card("Panel_3/Image_bg_1/Button_go"));
+    AdMobManager::getInstance()->adViewDidReceiveAd(AdMobManager::kPlacement);
+    EXPECT_EQ(go->getColor(), engine::Color3B(255, 255, 255)) << "the result's leave left the listener alone";
 }
 
 } // namespace
