@@ -1,6 +1,8 @@
 #include "LaunchSceneFixture.h"
 
 #include "engine/ui/Button.h"
+#include "gameplay/Game.h"
+#include "gameplay/GameplayScenes.h"
 #include "scenes/Start.h"
 
 namespace {
@@ -145,6 +147,24 @@ TEST_F(StartTest, ALeavingLoadingSceneDoesNotTakeTheIntrosSheetAway)
     ASSERT_TRUE(stepUntil([&] { return screen<Loading>() == nullptr; }));
     ASSERT_NE(intro(), nullptr);
     EXPECT_NE(engine::SpriteFrameCache::getInstance().getSpriteFrameByName("loading_ui_yuan.png"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartTest, AColdStartPlaysIntoTheRealGameOfSongOne)
+{
+    registerGameplayScenes();
+    driver.runScene(Loading::createScene());
+    ASSERT_TRUE(stepUntil([&] { return intro() != nullptr; }));
+    driver.stepSeconds(10.6f);
+    tapNode(playButton());
+    driver.stepSeconds(0.6f);
+    auto* game = screen<Game>();
+    ASSERT_NE(game, nullptr) << "song 1's game is running";
+    EXPECT_EQ(Manager::getCurGameSongIndex(), Start::kFirstSong);
+    EXPECT_EQ(Manager::getGameModel(), GameModel::NORMAL);
 }
 
 } // namespace
