@@ -137,6 +137,7 @@ bool MainScene::init()
     initListView();
 
     SongsLayer* songs = SongsLayer::create();
+    songsLayer = songs;
     if (songs) {
         songs->setName("songsLayer");
         nodeSonglist->addChild(songs);
@@ -488,8 +489,8 @@ void MainScene::showMode()
     } else {
         nodeSonglist->setVisible(true);
         listView->setVisible(false);
-        if (auto* songs = nodeSonglist->getChildByName<SongsLayer>("songsLayer")) {
-            songs->showAction(true);
+        if (songsLayer) {
+            songsLayer->showAction(true);
         }
         raise(musicBg, true);
         raise(homeBg, false);

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class SongsLayer;
+
 namespace engine {
 class Button;
 class ListView;
@@ -96,5 +98,6 @@ private:
     engine::Widget* freeCoinsHalf = nullptr;
     engine::Widget* settingsHalf = nullptr;
     engine::Node* nodeSonglist = nullptr;
+    SongsLayer* songsLayer = nullptr; // named "songsLayer" in Node_songlist
     AliveToken alive_;
 };
