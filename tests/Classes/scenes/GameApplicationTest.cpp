@@ -1,8 +1,10 @@
 #include "LaunchSceneFixture.h"
 
 #include "dialogs/BaseDialogLayer.h"
+#include "dialogs/PauseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/platform/SurfaceAttributes.h"
+#include "gameplay/GameplayScenes.h"
 #include "scenes/Loading.h"
 
 namespace {
@@ -119,6 +121,40 @@ TEST_F(GameApplicationTest, InAMenuBackgroundOnlyStopsTheLoop)
     application.onForeground();
     EXPECT_TRUE(engine::Director::getInstance().isAnimating());
     EXPECT_GE(screen<Loading>()->getLoadedCount(), loaded);
+}
+
+} // namespace
+
+namespace {
+
+// Finds a pause dialog anywhere under the running scene.
+bool pauseDialogShown(engine::Node* node)
+{
+    if (dynamic_cast<PauseDialogLayer*>(node)) {
+        return true;
+    }
+    for (engine::Node* child : node->getChildren()) {
+        if (pauseDialogShown(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(GameApplicationTest, TheHomeKeyOverARealGameOpensItsPauseDialogWhichComingBackLeavesOpen)
+{
+    loadGameData();
+    registerGameplayScenes();
+    Manager::setIsNotFirstStartGame(); // the very first game never pauses
+    Manager::goGameScene(0);
+    driver.step(2);
+    ASSERT_NE(driver.runningScene(), nullptr);
+    ASSERT_FALSE(pauseDialogShown(driver.runningScene()));
+    application.onBackground();
+    EXPECT_TRUE(pauseDialogShown(driver.runningScene()));
+    application.onForeground();
+    driver.stepSeconds(2.0f);
+    EXPECT_TRUE(pauseDialogShown(driver.runningScene()));
 }
 
 } // namespace
