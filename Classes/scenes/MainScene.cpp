@@ -245,7 +245,9 @@ void MainScene::initListView()
 
     challengeGoButton = listen(challenge->getChildByName<Button>("Button_go"));
     challengeRankButton = listen(challenge->getChildByName<Button>("Button_rank"));
-    askRank(RankSongType::SPEED);
+    // The world's best is asked for in onEnter: until then the scene before
+    // this one still runs and may make a rank request of its own, which
+    // would supersede this one.
     if (auto* best = challenge->getChildByName<Text>("Text_tip_2")) {
         best->setString(speedText(tr("-YouBest:"), Manager::getGameChallengeSpeed() / 1000.0, tr("tiles/s")));
     }
@@ -644,6 +646,12 @@ void MainScene::backClick()
         return;
     }
     Director::getInstance().end();
+}
+
+void MainScene::onEnter()
+{
+    BaseFunction::onEnter();
+    askRank(RankSongType::SPEED);
 }
 
 void MainScene::onExit()

@@ -31,6 +31,7 @@ public:
     static engine::Scene* createScene();
     static MainScene* create();
     bool init() override;
+    void onEnter() override;
     void onExit() override;
     void backClick() override;
     ~MainScene() override;
