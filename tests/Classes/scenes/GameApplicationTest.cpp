@@ -89,7 +89,9 @@ struct PausingGame : engine::Layer {
 
 TEST_F(GameApplicationTest, BackgroundPausesARunningGameAndForegroundKeepsItsDialogOpen)
 {
-    auto* game = engine::createRef<PausingGame>();
+    engine::RefPtr<PausingGame> held(engine::createRef<PausingGame>());
+    ASSERT_TRUE(held);
+    PausingGame* game = held.get();
     game->runAction(engine::RotateBy::create(10.0f, 360.0f));
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(game);
@@ -116,11 +118,11 @@ TEST_F(GameApplicationTest, InAMenuBackgroundOnlyStopsTheLoop)
     launch();
     application.onBackground();
     EXPECT_FALSE(engine::Director::getInstance().isAnimating());
-    const int loaded = screen<Loading>()->getLoadedCount();
+    const int loaded = shown<Loading>().getLoadedCount();
     driver.step(5);
     application.onForeground();
     EXPECT_TRUE(engine::Director::getInstance().isAnimating());
-    EXPECT_GE(screen<Loading>()->getLoadedCount(), loaded);
+    EXPECT_GE(shown<Loading>().getLoadedCount(), loaded);
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include "state/ServerSettings.h"
 #include "support/ShippedGameTest.h"
 
+#include <stdexcept>
+
 namespace integration {
 namespace {
 
@@ -100,8 +102,15 @@ TEST_F(LaunchOnlineTest, ASlowLoginHoldsTheHandOverUntilItAnswers)
     Manager::setIsNotFirstStartGame();
     fault("kind=delay&delay_ms=1500");
     start();
-    ASSERT_TRUE(stepUntil([&] { return screen<Loading>()->getLoadStep() == Loading::kStepsAfterLoad; }));
-    EXPECT_FALSE(screen<Loading>()->getIsLoginFinished());
+    auto loading = [&]() -> Loading& {
+        Loading* shown = screen<Loading>();
+        if (!shown) {
+            throw std::runtime_error("the loading scene is not showing");
+        }
+        return *shown;
+    };
+    ASSERT_TRUE(stepUntil([&] { return loading().getLoadStep() == Loading::kStepsAfterLoad; }));
+    EXPECT_FALSE(loading().getIsLoginFinished());
     stepFor(std::chrono::milliseconds(200));
     EXPECT_NE(screen<Loading>(), nullptr) << "no hand-over before the login has answered";
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, std::chrono::seconds(10)));
