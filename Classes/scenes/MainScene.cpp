@@ -1,6 +1,10 @@
 #include "scenes/MainScene.h"
 
+#include "dialogs/BaseFacebookLogin.h"
+#include "dialogs/CommentDialogLayer.h"
+#include "dialogs/DailyRewardDialogLayer.h"
 #include "dialogs/LanguageText.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -15,7 +19,6 @@
 #include "network/Network.h"
 #include "platform/AdMobManager.h"
 #include "scenes/Loading.h"
-#include "scenes/MenuDialogs.h"
 #include "scenes/SongsLayer.h"
 #include "scenes/TopLayer.h"
 #include "state/BgMusicManager.h"
@@ -157,7 +160,7 @@ bool MainScene::init()
     runAction(CallFunc::create([this] { showMode(); }));
 
     if (Manager::getCurContinuousDailyRewardDay() > 0) {
-        if (BaseDialogLayer* daily = MenuDialogs::createDailyReward()) {
+        if (BaseDialogLayer* daily = DailyRewardDialogLayer::create()) {
             initDialogLayer(daily);
         }
     }
@@ -581,21 +584,26 @@ void MainScene::buttonTouchListener(Ref* sender, Widget::TouchEventType type)
             Manager::playSoundEffect(QzSoundEffect::BUTTON_CLICK, false, 1.0f, 0.0f, 1.0f);
             Manager::goChallengeGameScene();
         } else if (sender == challengeRankButton) {
-            if (BaseDialogLayer* ranking =
-                    MenuDialogs::createRanking(RankAreaType::GLOBAL, RankSongType::SPEED)) {
-                initDialogLayer(ranking);
-            }
+            openRanking(RankSongType::SPEED);
         } else if (sender == leaderboardGoButton || sender == panelRankButton) {
-            if (BaseDialogLayer* ranking =
-                    MenuDialogs::createRanking(RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR)) {
-                initDialogLayer(ranking);
-            }
+            openRanking(RankSongType::CROWN_AND_STAR);
         } else if (sender == rewardsGoButton) {
             Manager::goScene(QzSceneManage::REWARD);
         } else if (sender == facebookButton) {
-            MenuDialogs::startFacebookLogin(this, 9999, true, alive_.guard([this] { showMode(); }));
+            if (BaseFacebookLogin* login = BaseFacebookLogin::create()) {
+                addChild(login, 9999);
+                login->facebookLoginRequest(true, alive_.guard([this] { showMode(); }));
+            }
         }
     });
+}
+
+void MainScene::openRanking(RankSongType type)
+{
+    if (RankingLayer* ranking = RankingLayer::create()) {
+        ranking->setRankType(RankAreaType::GLOBAL, type);
+        initDialogLayer(ranking);
+    }
 }
 
 void MainScene::freecoinTouchListener(Ref* sender, Widget::TouchEventType type)
@@ -640,7 +648,7 @@ void MainScene::backClick()
 {
     if (!Manager::getIsShowComment() && !commentShownThisRun) {
         commentShownThisRun = true;
-        if (BaseDialogLayer* comment = MenuDialogs::createComment()) {
+        if (BaseDialogLayer* comment = CommentDialogLayer::create()) {
             initDialogLayer(comment);
         }
         return;

@@ -64,6 +64,7 @@ private:
     void onWorldBest(bool ok, const std::vector<PlayerInfo>& list);
     void onMyRank(bool ok, const std::vector<PlayerInfo>& list);
     void askRank(RankSongType type);
+    void openRanking(RankSongType type);
     void pressFeedback(engine::Widget* widget, engine::Widget::TouchEventType type,
                        const std::function<void()>& action);
 
