@@ -16,8 +16,11 @@ Fails (exit status 1, one line per problem) on:
   getLanguageText, displayMessage and the dialogs that translate their text)
   or by a layout label (res/csb) that language.csv does not translate;
 - once res/song holds scores: a song whose score file is missing, a missing
-  button_click_effect.txt, and every score the song validator
-  (tools/songs/validate.py) rejects;
+  button_click_effect.txt, every score the song validator
+  (tools/songs/validate.py) rejects, and the musical faults of song_rules.py:
+  an accompaniment in another key than its melody, on-beat melody notes that
+  mostly grate against the bass and chord under them, a part 3 with fewer taps
+  a second than part 1 or 2, a part that repeats the tiles of the one before;
 - once res/ holds song pictures or country flags (as files or as frames of a
   sprite sheet): a song picture or flag that is missing;
 - once the song catalogues are in tools/content: tables that are not what
@@ -28,6 +31,8 @@ Usage: check_content.py [--root REPO]
 
 import argparse
 import glob
+import importlib.util
+import json
 import os
 import re
 import subprocess
@@ -38,6 +43,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import build_tables  # noqa: E402
+import song_rules  # noqa: E402
 import tablecsv  # noqa: E402
 
 LANGUAGE_NAMES = ["Simplified Chinese", "traditional Chinese", "English", "Spanish", "Russian",
@@ -288,6 +294,26 @@ def check_scores(report, root, stems):
     else:
         report.note(f"{len(scores)} scores pass the song validator, which parsed them and cut them "
                     f"into tiles in {seconds:.2f} s")
+    check_music(report, validator, [s for s in scores if os.path.basename(s) != "button_click_effect.txt"])
+
+
+def load_validator(path):
+    spec = importlib.util.spec_from_file_location("song_validator", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def check_music(report, validator, scores):
+    """Keys, harmony on the beat and rising parts of every score the validator reads."""
+    validate = load_validator(validator)
+    for path in scores:
+        try:
+            with open(path, encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError):
+            continue  # the validator has reported it
+        song_rules.check_score(doc, validate, f"res/song/{os.path.basename(path)}", report.error)
 
 
 # ---- pictures and flags --------------------------------------------------------
