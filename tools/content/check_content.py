@@ -11,7 +11,9 @@ Fails (exit status 1, one line per problem) on:
   not together, targets not rising, a level table that is not 1, 2, 3 ...,
   a country code or flag number given twice;
 - a text key without a text in some language, a translation that drops, adds
-  or reorders a format placeholder, an achievement text without exactly one %d;
+  or reorders a format placeholder, an achievement text without exactly one %d,
+  an English text that copies a sentence key not listed as good English in
+  tools/content/english_keys.txt;
 - a text key used by the code (a literal key given to SetLanguageText,
   getLanguageText, displayMessage and the dialogs that translate their text)
   or by a layout label (res/csb) that language.csv does not translate;
@@ -202,6 +204,31 @@ def check_language_file(report, rows):
             report.error(f"{where} row 4", f"font scale of {lang} is not a positive number")
     fonts = sorted({cell(rows[3], c) for c in range(2, 14) if cell(rows[3], c)})
     return check_text_rows(report, where, rows, FIRST_TEXT_ROW), fonts
+
+
+def reads_as_sentence(key):
+    return bool(placeholders(key)) or re.search(r"[.!?]$", key) is not None
+
+
+def read_english_keys(root):
+    path = os.path.join(root, "tools", "content", "english_keys.txt")
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")}
+
+
+def check_english_texts(report, ui_texts, good_english):
+    """A sentence key copied as its English text must be good English as it stands."""
+    where = "res/DB/language.csv"
+    for key, values in ui_texts.items():
+        english = values[ENGLISH - 2]
+        if english == key and reads_as_sentence(key) and key not in good_english:
+            report.error(where, f"the English text of {key!r} copies its key; write it as a native speaker "
+                                "would, or list the key in tools/content/english_keys.txt if it reads well")
+    for key in sorted(good_english):
+        if key not in ui_texts or ui_texts[key][ENGLISH - 2] != key:
+            report.error("tools/content/english_keys.txt", f"{key!r} is no key whose English text repeats it")
 
 
 def check_same_columns(report, language_rows, table_rows):
@@ -599,6 +626,7 @@ def check(root):
     ui_texts, fonts = {}, []
     if tables["language.csv"]:
         ui_texts, fonts = check_language_file(report, tables["language.csv"])
+        check_english_texts(report, ui_texts, read_english_keys(root))
     table_texts = {}
     if tables["language_table.csv"]:
         table_texts = check_text_rows(report, "res/DB/language_table.csv", tables["language_table.csv"], 1)

@@ -49,7 +49,7 @@ class CheckerTest(unittest.TestCase):
         content = os.path.join(self.root, "tools", "content")
         os.makedirs(content)
         for name in os.listdir(HERE):
-            if name.endswith(".csv") and not name.startswith("catalogue-"):
+            if name.endswith(".csv") and not name.startswith("catalogue-") or name == "english_keys.txt":
                 shutil.copy(os.path.join(HERE, name), content)
 
     def tearDown(self):
@@ -102,6 +102,10 @@ class CheckerTest(unittest.TestCase):
             ("stray percent", "language.csv", "Play", 2, "100% Play", "stray %"),
             ("achievement text without %d", "language_table.csv", "Buy %d lives", 8, "Leben kaufen", "exactly one %d"),
             ("fallback column out of step", "language.csv", "Play", 0, "Go", "column 0 (the fallback)"),
+            ("a clumsy key copied as English", "language.csv", "Unlock success!", 4, "Unlock success!",
+             "copies its key"),
+            ("an allowed key given an English text", "language.csv", "New record!", 4, "A new record!",
+             "no key whose English text repeats it"),
         ]
         for label, table, key, col, text, fragment in cases:
             with self.subTest(label):
