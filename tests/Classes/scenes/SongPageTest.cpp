@@ -5,6 +5,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "scenes/Base.h"
 #include "scenes/MusicTableRow.h"
@@ -163,6 +164,18 @@ TEST_F(SongPageTest, TheStoredPositionComesBackOnANewPageAndAFlingPastTheEndKeep
     EXPECT_FLOAT_EQ(Manager::getLevelSelectTableViewOffsetY(QzSongSortType::ALL), 0.0f);
     openPage();
     EXPECT_FLOAT_EQ(offsetY(), 0.0f) << "the last row, not the top";
+}
+
+TEST_F(SongPageTest, TheMouseWheelScrollsTheListAndKeepsItsPosition)
+{
+    const Vec2 overList(360.0f, 600.0f);
+    EXPECT_TRUE(engine::ScrollView::scrollWheelAt(driver.runningScene(), overList, 300.0f));
+    EXPECT_FLOAT_EQ(offsetY(), kTop + 300.0f);
+    EXPECT_FLOAT_EQ(Manager::getLevelSelectTableViewOffsetY(QzSongSortType::ALL), kTop + 300.0f);
+    EXPECT_TRUE(engine::ScrollView::scrollWheelAt(driver.runningScene(), overList, -1000.0f));
+    EXPECT_FLOAT_EQ(offsetY(), kTop) << "the wheel stops at the first row";
+    EXPECT_FALSE(engine::ScrollView::scrollWheelAt(driver.runningScene(), Vec2(360.0f, 1200.0f), 100.0f))
+        << "above the list, over the tabs";
 }
 
 TEST_F(SongPageTest, StoredOffsetsMapToWhereTheListOpens)
