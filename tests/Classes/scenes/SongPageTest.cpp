@@ -1,4 +1,5 @@
 // The song page and its table on the shipped songs, driven by touches.
+#include "dialogs/SongsUnlockDialogLayer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Sprite.h"
@@ -374,6 +375,36 @@ TEST_F(SongPageTest, ACoinSongIsBoughtOnceOnItsPlayButtonThenPlays)
     EXPECT_TRUE(previews.empty());
     tapRowPart(1, "favoriteButton");
     EXPECT_TRUE(Manager::getIsFavorite(table()->getShownSongs()[1]));
+}
+
+TEST_F(SongPageTest, ASongBoughtInTheUnlockDialogShowsUnlockedInItsRowAtOnce)
+{
+    const int coinSong = firstCoinSong();
+    song_list::SetUnlockRule([](int song) {
+        return Manager::getSongInfo(song).unlockType != 1 ||
+               engine::UserDefault::getInstance().getBool("_i_u_s_i_" + std::to_string(song) + "_", false);
+    });
+    tapTab("Button_chart");
+    view()->setContentOffset(Vec2(0.0f, offsetY() + 10.0f));
+    const float before = offsetY();
+    ASSERT_NE(rowPart(0, "lockIcon"), nullptr);
+    Manager::setCoinNumber(Manager::getSongInfo(coinSong).unlockValue);
+
+    // The page's refresh, as the preview hands it on, runs on the result.
+    SongsUnlockDialogLayer* dialog = SongsUnlockDialogLayer::create(coinSong);
+    base->initDialogLayer(dialog);
+    dialog->resultCallback = [this](bool bought) {
+        if (bought) {
+            page->refreshView();
+        }
+    };
+    driver.stepSeconds(0.5f);
+    driver.tap(HeadlessDriver::worldCentre(*dialog->getChildByPath("root/bg/yesButton")));
+    EXPECT_EQ(rowPart(0, "lockIcon"), nullptr);
+    EXPECT_NE(rowPart(0, "star1"), nullptr);
+    EXPECT_EQ(dynamic_cast<engine::Text*>(rowPart(0, "playButton/buttonText"))->getString(), "Play");
+    EXPECT_FLOAT_EQ(offsetY(), before) << "the list stays where it was";
+    EXPECT_EQ(table()->getShownSongs().front(), coinSong);
 }
 
 TEST_F(SongPageTest, APictureTapAsksForThePreviewButADragDoesNot)
