@@ -191,7 +191,9 @@ TEST_F(SongPageTest, StoredOffsetsMapToWhereTheListOpens)
         {0.0f, 220.0f * 131, 0.0f},                // the last row at the bottom
         {-5000.0f, 220.0f * 10, 970.0f - 2200.0f}, // the list got shorter
         {-100.0f, 220.0f * 2, 530.0f},             // short content rests at its top
-        {nan, 220.0f * 131, kTop},                 // a damaged value
+        {37.5f, 220.0f * 131, 0.0f},               // stored mid-bounce past the bottom: the last row
+        {1.0f, 220.0f * 2, 530.0f},
+        {nan, 220.0f * 131, kTop}, // a damaged value
         {-inf, 220.0f * 131, kTop},
     };
     for (const Case& c : cases) {
