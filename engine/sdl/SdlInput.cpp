@@ -117,8 +117,12 @@ bool SdlInput::handle(const SDL_Event& event, const View& view)
         if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0) {
             return false;
         }
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+#else
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
+#endif
         const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         // Wheel up shows what lies above: the content moves down.
         ScrollView::scrollWheelAt(Director::getInstance().getRunningScene(), fromWindowPoints(view, x, y),
