@@ -4,7 +4,8 @@
 // a headless frame loop, lets their animations settle, draws the frame
 // with the SDL renderer offscreen and writes it at half the design size
 // (OUTDIR/<layout>.png), as the other pictures in docs/screens are kept;
-// --full keeps the design size, --only NAME draws one screen.
+// --full keeps the design size, --only NAME draws one screen, --language N
+// shows it in that interface language (its number in the language table).
 #include "dialogs/AuditionDialogLayer.h"
 #include "dialogs/ChallengeDialogLayer.h"
 #include "dialogs/CommentDialogLayer.h"
@@ -205,9 +206,12 @@ std::vector<Shot> shots()
     };
 }
 
-int shoot(const Shot& shot, engine::SdlOffscreen& target, const std::string& outDir, bool full)
+int shoot(const Shot& shot, engine::SdlOffscreen& target, const std::string& outDir, bool full, int language)
 {
     engine::HeadlessDriver driver;
+    if (language > 0) {
+        engine::UserDefault::getInstance().setInt("__current__language__key__", language);
+    }
     Manager::initGameData();
     loadSheets();
     engine::Director& director = engine::Director::getInstance();
@@ -234,21 +238,27 @@ int main(int argc, char** argv)
 {
     std::string outDir, resources = ARPENWELL_SOURCE_DIR, only;
     bool full = false;
+    int language = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--full") {
             full = true;
+        } else if (arg == "--language" && i + 1 < argc) {
+            language = std::atoi(argv[++i]);
         } else if ((arg == "--resources" || arg == "--only") && i + 1 < argc) {
             (arg == "--resources" ? resources : only) = argv[++i];
         } else if (!arg.empty() && arg[0] != '-' && outDir.empty()) {
             outDir = arg;
         } else {
-            std::fprintf(stderr, "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full]\n");
+            std::fprintf(
+                stderr,
+                "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full] [--language N]\n");
             return 2;
         }
     }
     if (outDir.empty()) {
-        std::fprintf(stderr, "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full]\n");
+        std::fprintf(stderr,
+                     "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full] [--language N]\n");
         return 2;
     }
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -264,7 +274,7 @@ int main(int argc, char** argv)
     int status = 0;
     for (const Shot& shot : shots()) {
         if (only.empty() || only == shot.name) {
-            status |= shoot(shot, *target, outDir, full);
+            status |= shoot(shot, *target, outDir, full, language);
         }
     }
     target.reset();
