@@ -47,7 +47,8 @@ void setShown(Node* node, bool shown)
     }
 }
 
-// A tab's picture and its slide to the selected or the resting height.
+// A tab's picture and its slide to the selected or the resting height; its
+// label takes the colour that reads on that picture.
 void showTab(Button* tab, bool selected)
 {
     auto* icon = tab ? tab->getChildByName<ImageView>("icon") : nullptr;
@@ -56,6 +57,9 @@ void showTab(Button* tab, bool selected)
     }
     icon->loadTexture(selected ? "ending_ui_button_1.png" : "ending_ui_button_2.png", TextureResType::PLIST);
     icon->runAction(MoveTo::create(0.1f, Vec2(93.5f, selected ? 10.0f : 0.0f)));
+    if (auto* label = icon->getChildByName<Text>("Text_name")) {
+        label->setTextColor(selected ? Color4B(255, 255, 255, 255) : Color4B(93, 92, 101, 255));
+    }
 }
 
 } // namespace
@@ -189,6 +193,7 @@ void End::refreshPersonInfo(const PlayerInfo& player, int row)
                                             HttpAvatar::AvatarInfo::JPG);
     }
     if (nameText) {
+        nameText->setTextHorizontalAlignment(TextHAlignment::Center); // under the avatar, like the score
         SetTextLimitWidth(nameText, player.name, 110);
     }
     if (num) {
