@@ -3,18 +3,12 @@
 #include "engine/base/Log.h"
 #include "scenes/Base.h"
 
-#if __has_include("network/RankingLayer.h")
-#include "network/RankingLayer.h"
-#define ARPENWELL_HAS_RANKING_LAYER 1
-#elif __has_include("dialogs/RankingLayer.h")
+#if __has_include("dialogs/RankingLayer.h")
 #include "dialogs/RankingLayer.h"
 #define ARPENWELL_HAS_RANKING_LAYER 1
 #endif
-#if __has_include("network/BaseFacebookLogin.h")
-#include "network/BaseFacebookLogin.h"
-#define ARPENWELL_HAS_SOCIAL_LOGIN 1
-#elif __has_include("scenes/BaseFacebookLogin.h")
-#include "scenes/BaseFacebookLogin.h"
+#if __has_include("dialogs/BaseFacebookLogin.h")
+#include "dialogs/BaseFacebookLogin.h"
 #define ARPENWELL_HAS_SOCIAL_LOGIN 1
 #endif
 
