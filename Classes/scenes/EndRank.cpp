@@ -1,8 +1,10 @@
 // The result scene's rank panel, social buttons, navigation and leaving.
 #include "scenes/End.h"
 
+#include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/ButtonFeedback.h"
 #include "dialogs/LanguageText.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
@@ -13,7 +15,6 @@
 #include "network/HttpAvatar.h"
 #include "network/Network.h"
 #include "platform/AdMobManager.h"
-#include "scenes/ResultOpeners.h"
 #include "scenes/TopLayer.h"
 #include "state/Manager.h"
 #include "tools/StringReplace.h"
@@ -231,8 +232,13 @@ void End::loginFB(RankAreaType area)
     if (Facebook::getInstance()->isLoggedIn()) {
         return;
     }
+    BaseFacebookLogin* login = BaseFacebookLogin::create();
+    if (!login) {
+        return;
+    }
+    addChild(login, 9999);
     std::weak_ptr<bool> alive = alive_;
-    resultopeners::startSocialLogin(*this, [this, alive, area] {
+    login->facebookLoginRequest(false, [this, alive, area] {
         const auto token = alive.lock();
         if (token && *token) {
             onFacebookLoginDone(area);
@@ -285,8 +291,13 @@ void End::textTouchListener(Ref* sender, Widget::TouchEventType type)
     if (!panelTouch(sender, type)) {
         return;
     }
-    resultopeners::openFullRanking(*this, resultModel() == GameModel::CHALLENGE ? RankSongType::SPEED
-                                                                                : RankSongType::SONG);
+    RankingLayer* ranking = RankingLayer::create();
+    if (!ranking) {
+        return;
+    }
+    ranking->setRankType(RankAreaType::GLOBAL,
+                         resultModel() == GameModel::CHALLENGE ? RankSongType::SPEED : RankSongType::SONG);
+    initDialogLayer(ranking);
 }
 
 void End::fbTouchListener(Ref* sender, Widget::TouchEventType type)

@@ -1,11 +1,13 @@
 // result-screens OUT_DIR
 //
-// Runs the result scene headless, drawn by the SDL software renderer into an
-// offscreen 720 x 1280 picture, and writes three PNGs: a normal result with a
-// new record ("result-normal.png"), a challenge result ("result-challenge.png")
-// and the level-up dialog over a result ("level-up.png"). The results come in
-// through Manager::goEndScene as a finished game hands them over; no score
-// server runs, so the rank panel is given a ranking answer of the server's shape.
+// Plays real games headless, a pretend finger tapping each tile as it comes
+// down, stops playing so that a tile falls, and draws the result scene the
+// game opens with the SDL software renderer into an offscreen 720 x 1280
+// picture: a normal result with a new record ("result-normal.png"), a speed
+// challenge ("result-challenge.png") and the level-up dialog over a result
+// ("level-up.png"). No score server runs, so the rank panel is given a
+// ranking answer of the server's shape.
+#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
@@ -16,6 +18,10 @@
 #include "engine/sdl/SdlPng.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "gameplay/BaseGame.h"
+#include "gameplay/FunctionLayer.h"
+#include "gameplay/GameplayScenes.h"
+#include "gameplay/NoteTile.h"
 #include "scenes/End.h"
 #include "scenes/ResultScenes.h"
 #include "state/Manager.h"
@@ -26,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,9 +75,8 @@ public:
         engine::Director::getInstance().setRenderer(
             std::make_unique<engine::SdlRenderer>(target_->renderer(), target_->serial()));
         registerResultScenes();
-        for (QzSceneManage id : {QzSceneManage::GAME, QzSceneManage::CHALLENGE_GAME}) {
-            SceneTable::set(id, [] { return engine::Layer::create(); });
-        }
+        registerGameplayScenes();
+        engine::Random::instance().seed(11);
         driver_.runScene(engine::Scene::create());
         Manager::setIsNotFirstStartGame();
         return true;
@@ -80,21 +86,19 @@ public:
     {
         Manager::setPlayerLevel(6);
         Manager::setPlayerExp(40);
-        Manager::setGameRecrod(11, Record(212, 3));
+        Manager::setGameRecrod(11, Record(18, 1));
         Manager::goGameScene(11);
-        driver_.step();
-        GameOverInfo info;
-        info.score = 268;
-        info.stars = 4;
-        info.partTiles = {{64, 72, 80}};
-        info.groupScore = 41;
-        info.coins = 12;
-        End* end = open(info);
+        // Two stars and a little of the third part, then a tile falls.
+        int extra = 0;
+        End* end = playUntil([&extra](BaseGame& game) {
+            return game.getFunctionLayer()->getStarNumber() >= 2 && ++extra > 150;
+        });
         if (!end) {
             return false;
         }
+        const int mine = Manager::getEndGameInfo().score;
         end->refreshRank({entry("Mira", "1", 1, 412, 0), entry("Tobias", "3", 2, 377, 0),
-                          entry("Ines", "2", 3, 301, 0), entry("You", "4", 5, 268, 0)});
+                          entry("Ines", "2", 3, 301, 0), entry("You", "4", 5, mine, 0)});
         driver_.stepSeconds(2.5f);
         return capture("result-normal.png");
     }
@@ -103,17 +107,16 @@ public:
     {
         Manager::setPlayerLevel(6);
         Manager::setPlayerExp(10);
-        Manager::setGameChallengeSpeed(4712);
+        Manager::setGameChallengeSpeed(2480);
         Manager::goChallengeGameScene();
-        driver_.step();
-        GameOverInfo info;
-        info.speed = 5234;
-        End* end = open(info);
+        int frames = 0;
+        End* end = playUntil([&frames](BaseGame&) { return ++frames > 60 * 12; });
         if (!end) {
             return false;
         }
+        const float mine = static_cast<float>(Manager::getEndGameInfo().speed);
         end->refreshRank({entry("Kasper", "2", 1, 0, 7120), entry("Mira", "1", 2, 0, 6655),
-                          entry("Ada", "3", 3, 0, 6010), entry("You", "4", 14, 0, 5234)});
+                          entry("Ada", "3", 3, 0, 6010), entry("You", "4", 14, 0, mine)});
         driver_.stepSeconds(3.0f);
         return capture("result-challenge.png");
     }
@@ -121,32 +124,54 @@ public:
     bool levelUp()
     {
         Manager::setPlayerLevel(4);
-        Manager::setPlayerExp(130);
+        Manager::setPlayerExp(136);
         Manager::goGameScene(20);
-        driver_.step();
-        GameOverInfo info;
-        info.score = 190;
-        info.stars = 3;
-        info.partTiles = {{70, 70, 70}};
-        info.groupScore = 20;
-        info.coins = 6;
-        if (!open(info)) {
+        if (!playUntil([](BaseGame& game) { return game.getFunctionLayer()->getScore() >= 20; })) {
             return false;
         }
-        driver_.stepSeconds(3.4f); // the dialog opens at 2.7 s and bounces in
+        driver_.stepSeconds(3.4f); // the dialog opens 2.7 s after the result and bounces in
         return capture("level-up.png");
     }
 
 private:
-    End* open(const GameOverInfo& info)
+    // Plays the game that is starting until `enough`, then lets a tile fall
+    // and waits for the result scene (through the continue offer's 8 s
+    // when a star was reached).
+    End* playUntil(const std::function<bool(BaseGame&)>& enough)
     {
-        Manager::goEndScene(info);
         driver_.step();
-        End* end = dynamic_cast<End*>(driver_.screenLayer());
-        if (!end) {
-            std::fprintf(stderr, "result-screens: the result scene did not open\n");
+        auto* game = dynamic_cast<BaseGame*>(driver_.screenLayer());
+        if (!game) {
+            std::fprintf(stderr, "result-screens: the game did not open\n");
+            return nullptr;
         }
-        return end;
+        engine::RefPtr<BaseGame> keep(game);
+        engine::RefPtr<NoteTile> held;
+        engine::Vec2 heldAt;
+        bool playing = true;
+        for (int frame = 0; frame < 60 * 300; ++frame) {
+            if (auto* end = dynamic_cast<End*>(driver_.screenLayer())) {
+                return end;
+            }
+            if (playing && (game->getIsGameOver() || enough(*game))) {
+                playing = false;
+            }
+            if (held && !(held->getType() == NoteTile::LONG && held->getIsHolding())) {
+                driver_.release(heldAt);
+                held.reset();
+            } else if (!held && playing && !game->getIsPaused() && !game->getNoteTiles().empty()) {
+                engine::RefPtr<NoteTile> next = game->getNoteTiles().front();
+                const engine::Vec2 bottom = next->getParent()->convertToWorldSpace(next->getPosition());
+                if (next->getIsStartKey() || bottom.y <= 220.0f) {
+                    heldAt = bottom + engine::Vec2(90.0f, 60.0f);
+                    driver_.press(heldAt);
+                    held = next;
+                }
+            }
+            driver_.step();
+        }
+        std::fprintf(stderr, "result-screens: the game did not end\n");
+        return nullptr;
     }
 
     bool capture(const std::string& name)

@@ -1,6 +1,8 @@
 #include "ResultSceneFixture.h"
 
+#include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/LevelUpDialogLayer.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -318,6 +320,28 @@ TEST_F(EndTest, LeavingClearsTheVideoListenerOnlyWhileItIsStillTheResults)
     heard = 0;
     AdMobManager::getInstance()->adViewDidReceiveAd(AdMobManager::kPlacement);
     EXPECT_EQ(heard, 1);
+}
+
+TEST_F(EndTest, FullRankingOpensAsADialogAndTheSocialButtonsStartOneLoginOverlay)
+{
+    End* end = openNormal(7, normalResult(10, 0));
+    ASSERT_NE(end, nullptr);
+    tap(end, "rankbg/Text_ranking");
+    ASSERT_EQ(end->getDialogStack().size(), 1u);
+    EXPECT_NE(dynamic_cast<RankingLayer*>(end->getDialogStack().back().get()), nullptr);
+    driver.backKey();
+    EXPECT_TRUE(end->getDialogStack().empty());
+    driver.stepSeconds(1.0f);
+
+    end->loginFB(RankAreaType::FRIENDS);
+    size_t overlays = 0;
+    for (engine::Node* child : end->getChildren()) {
+        if (dynamic_cast<BaseFacebookLogin*>(child)) {
+            ++overlays;
+            EXPECT_EQ(child->getLocalZOrder(), 9999);
+        }
+    }
+    EXPECT_EQ(overlays, 1u);
 }
 
 } // namespace
