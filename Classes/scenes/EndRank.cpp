@@ -3,6 +3,7 @@
 
 #include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/ButtonFeedback.h"
+#include "dialogs/BuyLifeDialogLayer.h"
 #include "dialogs/LanguageText.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
@@ -373,7 +374,10 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
                 return;
             }
             const bool challenge = resultModel() == GameModel::CHALLENGE;
-            Manager::useLife(challenge ? 2 : 1);
+            if (!Manager::useLife(challenge ? 2 : 1)) {
+                offerLives();
+                return;
+            }
             isLeaving = true;
             challenge ? topLayer->goChallengeGameScene()
                       : topLayer->goGameScene(Manager::getCurGameSongIndex());
@@ -381,13 +385,22 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
             if (!topLayer || switchAsked_ || nextSongIndex < 0) {
                 return;
             }
-            Manager::useLife(1);
+            if (!Manager::useLife(1)) {
+                offerLives();
+                return;
+            }
             isLeaving = true;
             topLayer->goGameScene(nextSongIndex);
         } else if (button == videoButton) {
             AdMobManager::getInstance()->showVideoAd();
         }
     });
+}
+
+void End::offerLives()
+{
+    // Lives never run out today, so this stays unseen unless the lives rules change.
+    initDialogLayer(BuyLifeDialogLayer::create());
 }
 
 void End::backClick()
