@@ -1,6 +1,7 @@
 // The desktop program: an SDL window, drawing and sound for the engine, then
 // the frame loop. The game's scenes are not built yet, so it runs an empty one.
 #include "DesktopOptions.h"
+#include "DirectSongStart.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -62,8 +63,10 @@ int main(int argc, char** argv)
         director.setRenderer(view->createRenderer());
         engine::AudioPlayer::setCurrent(engine::SdlAudioPlayer::open());
 
-        engine::log("Arpenwell: the game's scenes are not built yet; the window shows an empty scene.");
-        director.runWithScene(engine::Scene::create());
+        if (options->song < 0 || !startSongDirectly(options->song)) {
+            engine::log("Arpenwell: the game's scenes are not built yet; the window shows an empty scene.");
+            director.runWithScene(engine::Scene::create());
+        }
         engine::runFrameLoop(options->frames, [&](uint64_t frame) {
             if (!options->screenshotPath.empty() && options->frames > 0 && frame + 1 == options->frames) {
                 view->captureNextFrame();
