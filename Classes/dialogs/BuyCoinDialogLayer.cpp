@@ -16,6 +16,12 @@ BuyCoinDialogLayer* BuyCoinDialogLayer::create()
     return createRef<BuyCoinDialogLayer>();
 }
 
+BuyCoinDialogLayer::~BuyCoinDialogLayer()
+{
+    // A dialog freed without ever leaving the screen still gives up its slot.
+    AdMobManager::getInstance()->removeVideoAdIsLoadedListener(this);
+}
+
 bool BuyCoinDialogLayer::init()
 {
     if (!BaseDialogLayer::init()) {

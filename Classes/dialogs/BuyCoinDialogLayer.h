@@ -12,6 +12,7 @@ class Button;
 class BuyCoinDialogLayer : public BaseDialogLayer {
 public:
     static BuyCoinDialogLayer* create();
+    ~BuyCoinDialogLayer() override;
     void onExit() override;
     bool init() override;
     void backClick() override;

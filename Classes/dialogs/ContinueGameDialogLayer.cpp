@@ -22,7 +22,11 @@ ContinueGameDialogLayer* ContinueGameDialogLayer::create(int continueCount)
     return createRef<ContinueGameDialogLayer>(continueCount);
 }
 
-ContinueGameDialogLayer::~ContinueGameDialogLayer() = default;
+ContinueGameDialogLayer::~ContinueGameDialogLayer()
+{
+    // A dialog freed without ever leaving the screen still gives up its slot.
+    AdMobManager::getInstance()->removeVideoAdIsLoadedListener(this);
+}
 
 bool ContinueGameDialogLayer::init(int count)
 {

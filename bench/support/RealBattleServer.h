@@ -21,6 +21,9 @@ public:
         int countdownMs = 10;
         int pointIntervalMs = 60000; // no periodic pushes in between
         int heartbeatSeconds = 30;
+        int botWaitMs = 0; // 0: no computer opponents
+        int gameLimitMs = 300000;
+        int autoStartMs = 0; // 0: only seat 1 starts a room
     };
 
     explicit RealBattleServer(const Options& options)
@@ -30,10 +33,12 @@ public:
             stateDir_ = std::string(ARPENWELL_BENCH_SOURCE_DIR) + "/build/battleserver-bench/" +
                         std::to_string(port_);
             std::ostringstream command;
-            command << "node '" << script() << "' --port " << port_ << " --bot-wait-ms 0 --countdown-ms "
-                    << options.countdownMs << " --point-interval-ms " << options.pointIntervalMs
-                    << " --heartbeat " << options.heartbeatSeconds << " --song 3 --owner-pid " << ::getpid()
-                    << " --state-dir '" << stateDir_ << "' 2>&1";
+            command << "node '" << script() << "' --port " << port_ << " --bot-wait-ms " << options.botWaitMs
+                    << " --game-limit-ms " << options.gameLimitMs << " --auto-start-ms "
+                    << options.autoStartMs << " --countdown-ms " << options.countdownMs
+                    << " --point-interval-ms " << options.pointIntervalMs << " --heartbeat "
+                    << options.heartbeatSeconds << " --song 3 --owner-pid " << ::getpid() << " --state-dir '"
+                    << stateDir_ << "' 2>&1";
             const std::string output = capture(command.str());
             ready_ = output.find("ready on 127.0.0.1:" + std::to_string(port_)) != std::string::npos;
         }

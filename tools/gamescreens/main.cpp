@@ -2,8 +2,9 @@
 // as it comes down (holding long tiles to their end), then the wanted
 // moment is set up through the game's own input and the frame is saved.
 //
-//   gamescreens pause|continue|challenge|bonus|star OUT.png [--song N] [--seed S] [--wait FRAMES]
+//   gamescreens ready|pause|continue|challenge|bonus|star OUT.png [--song N] [--seed S] [--wait FRAMES]
 //
+// ready:     a song waiting for its START tile;
 // pause:     a song played for a few seconds, then the pause button tapped;
 // continue:  a song played to its first star, then a tile left to fall;
 // challenge: the speed challenge played for a while;
@@ -144,6 +145,12 @@ private:
 
     void pressTiles(BaseGame& game)
     {
+        pressNoteTiles(game);
+        pressCoins(game);
+    }
+
+    void pressNoteTiles(BaseGame& game)
+    {
         const auto& tiles = game.getNoteTiles();
         if (tiles.empty() || (game.getIsPaused() && !tiles.front()->getIsStartKey())) {
             return;
@@ -164,6 +171,13 @@ private:
             const int id = freeId();
             touch_.press(id, at);
             fingers_[id] = Finger{tile, at, 0};
+        }
+    }
+
+    void pressCoins(BaseGame& game)
+    {
+        if (game.getIsPaused()) {
+            return;
         }
         for (const auto& coin : game.getCoinTiles()) {
             if (worldBottom(*coin) <= 220.0f) {
@@ -212,8 +226,9 @@ bool capture(engine::SdlView& view, const std::string& out)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: gamescreens pause|continue|challenge|bonus|star OUT.png [--song N] "
-                             "[--seed S] [--wait FRAMES]\n");
+        std::fprintf(stderr,
+                     "usage: gamescreens ready|pause|continue|challenge|bonus|star OUT.png [--song N] "
+                     "[--seed S] [--wait FRAMES]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -298,6 +313,9 @@ int main(int argc, char** argv)
         player.step(42);
     } else if (mode == "challenge") {
         ok = player.play([](BaseGame&) { return false; }, 60 * 12) || !runningGame()->getIsGameOver();
+    } else if (mode == "ready") {
+        player.step(30);
+        ok = true;
     } else if (mode == "star") {
         ok = player.play([](BaseGame& g) { return g.getFunctionLayer()->getStarNumber() >= 1; }, 60 * 120);
         ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) ||
@@ -312,6 +330,11 @@ int main(int argc, char** argv)
     }
     if (!ok) {
         std::fprintf(stderr, "gamescreens: the game did not reach the %s moment\n", mode.c_str());
+    }
+    if (BaseGame* game = runningGame()) {
+        const FunctionLayer* hud = game->getFunctionLayer();
+        std::printf("gamescreens: score %d, stars %d, coins %d (%d shown)\n", hud->getScore(),
+                    hud->getStarNumber(), hud->getCoinNumber(), hud->getDisplayCoinNumber());
     }
     const bool written = capture(*view, out);
     engine::Director::destroyInstance();

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -178,11 +179,37 @@ TEST_F(ChallengeGameTest, TheFirstMissEndsTheRunOneSecondLaterWithoutAContinue)
     const float finalSpeed = game->getSpeed();
     driver.stepSeconds(0.9f);
     EXPECT_EQ(ended, 0);
-    driver.stepSeconds(0.2f);
-    EXPECT_EQ(ended, 1);
     EXPECT_TRUE(game->getDialogStack().empty()) << "no continue in the challenge";
+    driver.stepSeconds(0.2f); // the game is gone with its scene from here on
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(Manager::getCoinNumber(), 1000);
     EXPECT_EQ(Manager::getEndGameInfo().speed, static_cast<int>(finalSpeed / 320.0f * 1000.0f));
+}
+
+TEST_F(ChallengeGameTest, AStageSongWithoutNotesNeitherOpensAnEmptyRunNorEmptiesTheBoard)
+{
+    engine::FileUtils::getInstance().addSearchPath(driver.writablePath());
+    std::ofstream(driver.writablePath() + "/empty_song.txt") << "{\"baseBpm\": 100, \"musics\": []}";
+    manager_detail::state().songBasicInfos.at(57).scoreFile = "empty_song.txt";
+    ProbeChallenge* game = startProbe();
+    const size_t firstSongTiles = game->getTileSounds()[0].size();
+    while (game->getGroupIndex() < 3) {
+        game->finishCreateOrganization();
+    }
+    EXPECT_EQ(game->getSongStage(), 1);
+    EXPECT_EQ(game->getTileSounds()[0].size(), firstSongTiles) << "the first song plays on";
+    EXPECT_TRUE(driver.logs().contains("song 57 has no playable notes")) << driver.logs().text();
+    while (game->getGroupIndex() < 6) {
+        game->finishCreateOrganization();
+    }
+    EXPECT_EQ(game->getSongStage(), 2) << "the chain goes on to the next song";
+
+    manager_detail::state().songBasicInfos.at(1).scoreFile = "empty_song.txt";
+    driver.logs().clear();
+    Manager::goChallengeGameScene();
+    driver.step();
+    EXPECT_EQ(driver.screenLayer(), game) << "no run without notes: the screen stays as it was";
+    EXPECT_TRUE(driver.logs().contains("song 1 has no playable notes")) << driver.logs().text();
 }
 
 } // namespace
