@@ -303,7 +303,7 @@ TEST_F(EndTest, LeavingClearsTheVideoListenerOnlyWhileItIsStillTheResults)
     auto* video = node<engine::Button>(end, "videoButton");
     ASSERT_NE(video, nullptr);
     EXPECT_FALSE(video->isVisible());
-    EXPECT_EQ(text(end, "videoButton/text2"), "Loading Video...");
+    EXPECT_EQ(text(end, "videoButton/text2"), "Loading video...");
     AdMobManager::getInstance()->adViewDidReceiveAd(AdMobManager::kPlacement);
     EXPECT_TRUE(video->isVisible());
     EXPECT_EQ(text(end, "videoButton/text2"), "Get free coins.");

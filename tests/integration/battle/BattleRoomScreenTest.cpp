@@ -148,7 +148,7 @@ TEST_F(BattleRoomScreenTest, RoomOfFourChatsCountsDownAndStarts)
     Battle* room = openRoom();
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(seatIds(*room), (std::vector<std::string>{me_, "", "", ""}));
-    EXPECT_EQ(tip(), "Waiting for more player");
+    EXPECT_EQ(tip(), "Waiting for more players");
 
     std::vector<Opponent*> others;
     std::vector<std::vector<std::pair<int, std::string>>> heard(3);
@@ -185,8 +185,8 @@ TEST_F(BattleRoomScreenTest, RoomOfFourChatsCountsDownAndStarts)
     auto* start = driver_->find<engine::Widget>("root/layerNode/startButton");
     ASSERT_TRUE(start->isVisible());
     room->buttonTouch(start, engine::Widget::TouchEventType::ENDED);
-    ASSERT_TRUE(stepUntil([&] { return tip().find("Room will start in") == 0; }));
-    EXPECT_EQ(tip(), "Room will start in 1s");
+    ASSERT_TRUE(stepUntil([&] { return tip().find("Starting in") == 0; }));
+    EXPECT_EQ(tip(), "Starting in 1s");
     ASSERT_TRUE(stepUntil([&] { return screens_.opened[QzSceneManage::BATTLE_GAME] == 1; }));
     const BattleGameInfo info = Manager::getBattleGameInfo();
     EXPECT_EQ(info.songIndex, battleOptions_.song);
