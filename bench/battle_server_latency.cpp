@@ -211,7 +211,7 @@ void ScorePush(benchmark::State& state)
     }
     reportPercentiles(state, micros);
 }
-BENCHMARK(ScorePush)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScorePush)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

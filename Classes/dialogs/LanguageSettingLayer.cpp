@@ -28,7 +28,7 @@ std::string fontOfLanguage(MyLanguageType language)
     case MyLanguageType::JAPANESE:
         return "NotoSansJP-Regular.otf";
     case MyLanguageType::ARABIC:
-        return "NotoSansArabic-Regular.otf";
+        return "NotoSansArabic-Regular.ttf";
     default:
         return "NotoSans-Regular.ttf";
     }

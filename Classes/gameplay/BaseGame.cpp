@@ -283,7 +283,7 @@ bool BaseGame::createNextTile()
     }
     const SinglePianoSound& sound = sounds[static_cast<size_t>(soundIndex)];
     if (sound.getIsEmpty()) {
-        // Parts with rests always have baseBeats above zero (others are skipped).
+        // Beatless parts were skipped, so bb is above zero here.
         nextTileY += sound.getDelayBeats() / bb * kRowHeight;
         ++soundIndex;
         return true;

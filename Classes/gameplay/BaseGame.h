@@ -2,6 +2,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
+#include "engine/input/EventListener.h"
 #include "engine/render/Texture2D.h"
 #include "gameplay/CoinTile.h"
 #include "gameplay/GameBoard.h"
@@ -18,7 +19,6 @@ class FunctionLayer;
 
 namespace engine {
 class Event;
-class EventListenerTouchAllAtOnce;
 class Sprite;
 class Touch;
 } // namespace engine

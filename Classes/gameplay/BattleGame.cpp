@@ -168,6 +168,9 @@ void BattleGame::stopNetwork()
 
 void BattleGame::onPoint(std::vector<BattlePoint> list)
 {
+    if (finalReceived_) {
+        return; // a score push after the final result must not replace it
+    }
     points = std::move(list);
     functionLayer->setBattleScores(points);
     // Once the own game or the battle is over, the result opens with the latest points.
@@ -187,6 +190,7 @@ void BattleGame::onEnd(std::vector<BattlePoint> list)
     points = std::move(list);
     functionLayer->setBattleScores(points);
     aborted_ = false;
+    finalReceived_ = true;
     goEndGameScene(false);
 }
 

@@ -66,4 +66,5 @@ private:
     bool disconnected_ = false;
     bool aborted_ = false;
     bool lastIsFail_ = true;
+    bool finalReceived_ = false;
 };

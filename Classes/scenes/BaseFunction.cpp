@@ -1,5 +1,7 @@
 #include "scenes/BaseFunction.h"
 
+#include "dialogs/AuditionDialogLayer.h"
+#include "dialogs/BuyCoinDialogLayer.h"
 #include "dialogs/LevelInfoDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -8,17 +10,6 @@
 #include "engine/render/Sprite.h"
 #include "scenes/TopLayer.h"
 #include "state/Manager.h"
-
-// The coins and preview dialogs come from their own areas; until they are in
-// the tree the openers only log.
-#if __has_include("dialogs/BuyCoinDialogLayer.h")
-#include "dialogs/BuyCoinDialogLayer.h"
-#define ARPENWELL_HAS_BUY_COIN_DIALOG 1
-#endif
-#if __has_include("dialogs/AuditionDialogLayer.h")
-#include "dialogs/AuditionDialogLayer.h"
-#define ARPENWELL_HAS_AUDITION_DIALOG 1
-#endif
 
 #include <algorithm>
 
@@ -50,11 +41,7 @@ void BaseFunction::openLevelInfoDialog()
 
 void BaseFunction::showBuyCoinDialog()
 {
-#ifdef ARPENWELL_HAS_BUY_COIN_DIALOG
     initDialogLayer(BuyCoinDialogLayer::create());
-#else
-    log("BaseFunction::showBuyCoinDialog: the coins dialog is not built in");
-#endif
 }
 
 void BaseFunction::showBuyLifeDialog()
@@ -63,7 +50,6 @@ void BaseFunction::showBuyLifeDialog()
 
 void BaseFunction::showAuditionDialog(int song, std::function<void()> refresh)
 {
-#ifdef ARPENWELL_HAS_AUDITION_DIALOG
     AuditionDialogLayer* dialog = AuditionDialogLayer::create(song);
     if (!dialog) {
         return;
@@ -72,10 +58,6 @@ void BaseFunction::showAuditionDialog(int song, std::function<void()> refresh)
     dialog->unlockCallback = [this, refresh](AuditionDialogLayer* which, int chosen) {
         onAuditionPlay(which, chosen);
     };
-#else
-    (void)refresh;
-    log("BaseFunction::showAuditionDialog: the preview of song %d is not built in", song);
-#endif
 }
 
 void BaseFunction::onAuditionPlay(AuditionDialogLayer*, int song)

@@ -144,8 +144,9 @@ void BattleEnd::setTip(const std::string& key)
 
 void BattleEnd::setPlayerInfo(std::vector<BattlePoint> points, bool isFinal)
 {
-    // Once final (or called off), score updates cannot turn the result back.
-    if (!isFinal && (finalShown_ || aborted_)) {
+    // Once final, nothing changes what was settled and shown; once called
+    // off, score updates cannot turn the result back to waiting.
+    if (finalShown_ || (!isFinal && aborted_)) {
         return;
     }
     if (isFinal && aborted_) {

@@ -1,8 +1,11 @@
 // The result scene's rank panel, social buttons, navigation and leaving.
 #include "scenes/End.h"
 
+#include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/ButtonFeedback.h"
+#include "dialogs/BuyLifeDialogLayer.h"
 #include "dialogs/LanguageText.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
@@ -13,7 +16,6 @@
 #include "network/HttpAvatar.h"
 #include "network/Network.h"
 #include "platform/AdMobManager.h"
-#include "scenes/ResultOpeners.h"
 #include "scenes/TopLayer.h"
 #include "state/Manager.h"
 #include "tools/StringReplace.h"
@@ -47,7 +49,8 @@ void setShown(Node* node, bool shown)
     }
 }
 
-// A tab's picture and its slide to the selected or the resting height.
+// A tab's picture and its slide to the selected or the resting height; its
+// label takes the colour that reads on that picture.
 void showTab(Button* tab, bool selected)
 {
     auto* icon = tab ? tab->getChildByName<ImageView>("icon") : nullptr;
@@ -56,6 +59,9 @@ void showTab(Button* tab, bool selected)
     }
     icon->loadTexture(selected ? "ending_ui_button_1.png" : "ending_ui_button_2.png", TextureResType::PLIST);
     icon->runAction(MoveTo::create(0.1f, Vec2(93.5f, selected ? 10.0f : 0.0f)));
+    if (auto* label = icon->getChildByName<Text>("Text_name")) {
+        label->setTextColor(selected ? Color4B(255, 255, 255, 255) : Color4B(93, 92, 101, 255));
+    }
 }
 
 } // namespace
@@ -189,6 +195,7 @@ void End::refreshPersonInfo(const PlayerInfo& player, int row)
                                             HttpAvatar::AvatarInfo::JPG);
     }
     if (nameText) {
+        nameText->setTextHorizontalAlignment(TextHAlignment::Center); // under the avatar, like the score
         SetTextLimitWidth(nameText, player.name, 110);
     }
     if (num) {
@@ -226,8 +233,13 @@ void End::loginFB(RankAreaType area)
     if (Facebook::getInstance()->isLoggedIn()) {
         return;
     }
+    BaseFacebookLogin* login = BaseFacebookLogin::create();
+    if (!login) {
+        return;
+    }
+    addChild(login, 9999);
     std::weak_ptr<bool> alive = alive_;
-    resultopeners::startSocialLogin(*this, [this, alive, area] {
+    login->facebookLoginRequest(false, [this, alive, area] {
         const auto token = alive.lock();
         if (token && *token) {
             onFacebookLoginDone(area);
@@ -280,8 +292,13 @@ void End::textTouchListener(Ref* sender, Widget::TouchEventType type)
     if (!panelTouch(sender, type)) {
         return;
     }
-    resultopeners::openFullRanking(*this, resultModel() == GameModel::CHALLENGE ? RankSongType::SPEED
-                                                                                : RankSongType::SONG);
+    RankingLayer* ranking = RankingLayer::create();
+    if (!ranking) {
+        return;
+    }
+    ranking->setRankType(RankAreaType::GLOBAL,
+                         resultModel() == GameModel::CHALLENGE ? RankSongType::SPEED : RankSongType::SONG);
+    initDialogLayer(ranking);
 }
 
 void End::fbTouchListener(Ref* sender, Widget::TouchEventType type)
@@ -357,7 +374,10 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
                 return;
             }
             const bool challenge = resultModel() == GameModel::CHALLENGE;
-            Manager::useLife(challenge ? 2 : 1);
+            if (!Manager::useLife(challenge ? 2 : 1)) {
+                offerLives();
+                return;
+            }
             isLeaving = true;
             challenge ? topLayer->goChallengeGameScene()
                       : topLayer->goGameScene(Manager::getCurGameSongIndex());
@@ -365,13 +385,22 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
             if (!topLayer || switchAsked_ || nextSongIndex < 0) {
                 return;
             }
-            Manager::useLife(1);
+            if (!Manager::useLife(1)) {
+                offerLives();
+                return;
+            }
             isLeaving = true;
             topLayer->goGameScene(nextSongIndex);
         } else if (button == videoButton) {
             AdMobManager::getInstance()->showVideoAd();
         }
     });
+}
+
+void End::offerLives()
+{
+    // Lives never run out today, so this stays unseen unless the lives rules change.
+    initDialogLayer(BuyLifeDialogLayer::create());
 }
 
 void End::backClick()

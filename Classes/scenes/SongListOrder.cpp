@@ -55,17 +55,18 @@ std::vector<int> SongsForSortType(QzSongSortType type)
 float RestoredOffsetY(float stored, float viewHeight, float contentHeight)
 {
     const float top = viewHeight - contentHeight;
-    if (!std::isfinite(stored) || stored > 0.0f || stored < top) {
+    if (!std::isfinite(stored) || stored == kNothingStored || top >= 0.0f) {
         return top;
     }
-    return stored;
+    // Past an end (a fling stored before the list came to rest): the end.
+    return std::clamp(stored, top, 0.0f);
 }
 
 float OffsetToStore(float current, float viewHeight, float contentHeight)
 {
     const float top = viewHeight - contentHeight;
     if (!std::isfinite(current)) {
-        return 1.0f; // nothing worth keeping
+        return kNothingStored;
     }
     // Short content rests at its top, a positive offset: "nothing stored".
     return std::clamp(current, std::min(top, 0.0f), std::max(top, 0.0f));

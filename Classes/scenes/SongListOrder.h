@@ -20,9 +20,12 @@ void SetUnlockRule(std::function<bool(int)> rule);
 // Song indexes of the filter, in song order.
 std::vector<int> SongsForSortType(QzSongSortType type);
 
-// The content offset to show for a stored one: anything not a finite
-// value of 0 or below means "nothing stored" and gives the top; a stored
-// value further up than the top (the list got shorter) gives the top too.
+// What the store gives when no position was ever stored.
+constexpr float kNothingStored = 1.0f;
+
+// The content offset to show for a stored one: nothing stored, a damaged
+// value or a list shorter than the view gives the top; a value past either
+// end (the list got shorter, or a fling was stored mid-bounce) gives that end.
 float RestoredOffsetY(float stored, float viewHeight, float contentHeight);
 
 // The offset worth storing when the list comes to rest: the one it settles

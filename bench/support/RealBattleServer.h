@@ -23,6 +23,7 @@ public:
         int heartbeatSeconds = 30;
         int botWaitMs = 0; // 0: no computer opponents
         int gameLimitMs = 300000;
+        int autoStartMs = 0; // 0: only seat 1 starts a room
     };
 
     explicit RealBattleServer(const Options& options)
@@ -33,7 +34,8 @@ public:
                         std::to_string(port_);
             std::ostringstream command;
             command << "node '" << script() << "' --port " << port_ << " --bot-wait-ms " << options.botWaitMs
-                    << " --game-limit-ms " << options.gameLimitMs << " --countdown-ms " << options.countdownMs
+                    << " --game-limit-ms " << options.gameLimitMs << " --auto-start-ms "
+                    << options.autoStartMs << " --countdown-ms " << options.countdownMs
                     << " --point-interval-ms " << options.pointIntervalMs << " --heartbeat "
                     << options.heartbeatSeconds << " --song 3 --owner-pid " << ::getpid() << " --state-dir '"
                     << stateDir_ << "' 2>&1";

@@ -71,6 +71,19 @@ BaseGame* runningGame()
                                                   : nullptr;
 }
 
+// The game has ended, or is no longer on screen.
+bool gameEnded()
+{
+    const BaseGame* game = runningGame();
+    return !game || game->getIsGameOver();
+}
+
+bool dialogOpen()
+{
+    const BaseGame* game = runningGame();
+    return game && !game->getDialogStack().empty();
+}
+
 float worldBottom(const engine::Node& node)
 {
     return node.getParent()->convertToWorldSpace(node.getPosition()).y;
@@ -296,34 +309,36 @@ int main(int argc, char** argv)
 
     bool ok = false;
     if (mode == "pause") {
-        ok = player.play([](BaseGame&) { return false; }, 60 * 4) || !runningGame()->getIsGameOver();
+        ok = player.play([](BaseGame&) { return false; }, 60 * 4) || !gameEnded();
         player.releaseAll();
+        const BaseGame* game = runningGame();
         engine::Node* button =
-            runningGame()->getFunctionLayer()->getRootNode()->getChildByName("pauseButton");
-        player.tapAt(worldCentre(*button));
+            game ? game->getFunctionLayer()->getRootNode()->getChildByName("pauseButton") : nullptr;
+        ok = ok && button;
+        if (button) {
+            player.tapAt(worldCentre(*button));
+        }
         player.step(50);
     } else if (mode == "continue") {
         ok = player.play([](BaseGame& g) { return g.getFunctionLayer()->getStarNumber() >= 1; }, 60 * 120);
         player.step(150); // the badge lands
         player.releaseAll();
-        for (int i = 0; i < 60 * 20 && runningGame()->getDialogStack().empty(); ++i) {
+        for (int i = 0; i < 60 * 20 && runningGame() && !dialogOpen(); ++i) {
             player.step(); // nobody plays: a tile falls, the offer comes 1 s later
         }
-        ok = ok && !runningGame()->getDialogStack().empty();
+        ok = ok && dialogOpen();
         player.step(42);
     } else if (mode == "challenge") {
-        ok = player.play([](BaseGame&) { return false; }, 60 * 12) || !runningGame()->getIsGameOver();
+        ok = player.play([](BaseGame&) { return false; }, 60 * 12) || !gameEnded();
     } else if (mode == "ready") {
         player.step(30);
         ok = true;
     } else if (mode == "star") {
         ok = player.play([](BaseGame& g) { return g.getFunctionLayer()->getStarNumber() >= 1; }, 60 * 120);
-        ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) ||
-                    !runningGame()->getIsGameOver());
+        ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) || !gameEnded());
     } else if (mode == "bonus") {
         ok = player.play([](BaseGame& g) { return g.getState() == GameState::BONUS_TIME; }, 60 * 240);
-        ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) ||
-                    !runningGame()->getIsGameOver());
+        ok = ok && (wait == 0 || player.play([](BaseGame&) { return false; }, wait) || !gameEnded());
     } else {
         std::fprintf(stderr, "gamescreens: unknown mode %s\n", mode.c_str());
         return 2;

@@ -2,13 +2,16 @@
 // queues on the fake clock, seeking with the dot, and giving way to the
 // menu music.
 #include "dialogs/AuditionDialogLayer.h"
+#include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "engine/ui/Text.h"
 #include "scenes/Base.h"
+#include "scenes/BaseFunction.h"
 #include "scenes/SongListOrder.h"
 #include "state/BgMusicManager.h"
 #include "state/Manager.h"
+#include "state/SceneTable.h"
 #include "support/ShippedGameTest.h"
 
 #include <algorithm>
@@ -224,6 +227,29 @@ TEST_F(AuditionDialogTest, PlayHandsTheSongOverOnceAndTheMenuMusicComesBackAlone
     EXPECT_TRUE(base->getDialogStack().empty());
     EXPECT_EQ(base->getNumberOfRunningActions(), menuActions);
     EXPECT_EQ(base->getChildrenCount(), 0u) << "the preview removed itself";
+}
+
+TEST_F(AuditionDialogTest, PlayFromTheMenuScenesPreviewStartsTheSong)
+{
+    int games = 0;
+    SceneTable::set(QzSceneManage::GAME, [&] {
+        ++games;
+        return engine::Layer::create();
+    });
+    auto* menu = engine::createRef<BaseFunction>();
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(menu);
+    driver.runScene(scene);
+    menu->showAuditionDialog(7, [] {});
+    driver.stepSeconds(0.5f);
+    ASSERT_EQ(menu->getDialogStack().size(), 1u);
+    dialog = dynamic_cast<AuditionDialogLayer*>(menu->getDialogStack().back().get());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(tapInDialog("root/bg/unlockButton"));
+    driver.step(2);
+    EXPECT_EQ(games, 1);
+    EXPECT_EQ(Manager::getCurGameSongIndex(), 7);
+    EXPECT_EQ(Manager::getGameModel(), GameModel::NORMAL);
 }
 
 TEST_F(AuditionDialogTest, ALockedSongsButtonKeepsItsLayoutTextTranslated)

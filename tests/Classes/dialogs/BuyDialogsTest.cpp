@@ -121,8 +121,8 @@ TEST_F(BuyDialogsTest, ShortOfCoinsSaysSoAndAsksForTheCoinsDialog)
     EXPECT_EQ(Manager::getCoinNumber(), 40);
     EXPECT_EQ(Manager::getLifeNumber(), 10 + 15);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(toasts(), (std::vector<std::string>{"Buy success!", "Buy success!", "Buy success!",
-                                                  "Not enough coins!"}));
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"Purchase complete!", "Purchase complete!",
+                                                  "Purchase complete!", "Not enough coins!"}));
 
     dialog->notEnoughCoinsCallback = nullptr; // as the result scene opens it
     ASSERT_TRUE(buy(3));

@@ -135,7 +135,7 @@ TEST_F(ChallengeDialogTest, WithNothingStoredItPromptsASignInAndShowsTheListOnce
     ChallengeDialogLayer* dialog = openDialog();
     EXPECT_FALSE(list(dialog)->isVisible());
     EXPECT_EQ(dialog->getChildByPath<engine::Text>("root/bg/frame/loginNode/text1")->getString(),
-              "After the login Google Play,");
+              "Log in to Google Play");
     ASSERT_TRUE(tapIn(dialog, "root/bg/frame/loginNode/loginButton"));
     EXPECT_EQ(host->callCount("GPLogin"), 1);
 

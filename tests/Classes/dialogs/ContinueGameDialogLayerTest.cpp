@@ -113,14 +113,15 @@ TEST_F(ContinueGameDialogLayerTest, CountsDownFromEightAndGivesUpAtTheEnd)
     dialog = ContinueGameDialogLayer::create(0);
     layer->initDialogLayer(dialog);
     dialog->cancelCallback = [this] { ++cancels; };
-    ASSERT_NE(ring(), nullptr);
+    const engine::ProgressTimer* countdownRing = ring();
+    ASSERT_NE(countdownRing, nullptr);
     std::vector<std::string> seen;
     for (int second = 0; second < 8; ++second) {
         driver.stepSeconds(second == 0 ? 0.5f : 1.0f);
         seen.push_back(digit()->getString());
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"8", "7", "6", "5", "4", "3", "2", "1"}));
-    EXPECT_NEAR(ring()->getPercentage(), 7.5f / 8.0f * 100.0f, 1.0f);
+    EXPECT_NEAR(countdownRing->getPercentage(), 7.5f / 8.0f * 100.0f, 1.0f);
     EXPECT_EQ(cancels, 0);
     driver.stepSeconds(0.55f); // 8.05 s
     EXPECT_EQ(cancels, 1);

@@ -66,7 +66,7 @@ TEST_F(SongsUnlockDialogTest, ALevelSongOnlyTellsTheLevelItNeeds)
     const SongBasicInfo info = Manager::getSongInfo(levelSong);
     SongsUnlockDialogLayer* dialog = openFor(levelSong);
     EXPECT_EQ(textAt(dialog, "root/bg/contentText"),
-              "Need to reach " + std::to_string(info.unlockValue) + " level to unlock '" + info.name + "'.");
+              "Reach level " + std::to_string(info.unlockValue) + " to unlock '" + info.name + "'.");
     EXPECT_EQ(dialog->getChildByPath("root/bg/yesButton"), nullptr);
     EXPECT_EQ(dialog->getChildByPath("root/bg/noButton"), nullptr);
     const int coins = Manager::getCoinNumber();
@@ -84,7 +84,7 @@ TEST_F(SongsUnlockDialogTest, YesWithTheExactPriceBuysTheSongOnceEvenWhenTappedT
     Manager::setCoinNumber(info.unlockValue);
     SongsUnlockDialogLayer* dialog = openFor(coinSong);
     EXPECT_EQ(textAt(dialog, "root/bg/contentText"),
-              "Do you spend " + std::to_string(info.unlockValue) + " coins to unlock '" + info.name + "'?");
+              "Spend " + std::to_string(info.unlockValue) + " coins to unlock '" + info.name + "'?");
     EXPECT_EQ(dialog->getChildByPath("root/bg/okButton"), nullptr);
     engine::RefPtr<SongsUnlockDialogLayer> keep(dialog);
     ASSERT_TRUE(tapIn(dialog, "root/bg/yesButton"));
@@ -93,7 +93,7 @@ TEST_F(SongsUnlockDialogTest, YesWithTheExactPriceBuysTheSongOnceEvenWhenTappedT
     EXPECT_EQ(Manager::getCoinNumber(), 0);
     EXPECT_EQ(results, (std::vector<bool>{true}));
     EXPECT_EQ(unlocks(), 1);
-    EXPECT_EQ(toasts(), (std::vector<std::string>{"Unlock success!"}));
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"Unlocked!"}));
     settle();
     EXPECT_EQ(dialog->getParent(), nullptr) << "closed";
 }
@@ -149,7 +149,7 @@ struct DailyRewardDialogTest : DialogTest {
         settle();
         EXPECT_EQ(textAt(dialog, "root/bg/numText"), "+" + std::to_string(offeredDay * 100));
         EXPECT_EQ(textAt(dialog, "root/bg/contentText"),
-                  "Consecutive sign in " + std::to_string(offeredDay) + " days.");
+                  "Days signed in a row: " + std::to_string(offeredDay));
         driver.sounds().clear();
         EXPECT_TRUE(tapIn(dialog, "root/bg/getButton"));
         EXPECT_TRUE(tapIn(dialog, "root/bg/getButton")) << "a second tap while it closes";

@@ -127,6 +127,9 @@ TEST_F(BattleGameTest, FinalResultOpensTheOverlayOnceAndTheResultWhenItCloses)
     EXPECT_FALSE(Manager::getBattleEndInfo().isFail);
     EXPECT_EQ(Manager::getBattleEndInfo().points[0].point, 60)
         << "a later final result still refreshes the record";
+    game->onPoint(points(0, 0));
+    EXPECT_EQ(Manager::getBattleEndInfo().points[0].point, 60)
+        << "a score push after the final result is dropped";
     driver.stepSeconds(2.3f);
     EXPECT_EQ(opened[QzSceneManage::BATTLE_END], 1);
 }

@@ -40,6 +40,8 @@ public:
         BaseGame::update(std::clamp(dt, 0.0f, 0.05f));
     }
     void setState(GameState value) { state = value; }
+    // What the battle game does in its set-up: touches wait for the countdown.
+    void setTouchEnabled(bool enabled) { isTouchEnabled = enabled; }
     using BaseGame::nextCoinY;
     void setNextCoinY(float y) { nextCoinY = y; }
     void moveBoard(float dy) { gameNode->setPositionY(gameNode->getPositionY() + dy); }

@@ -90,6 +90,7 @@ TEST_F(ChallengeGameTest, SpeedGainsElevenPixelsPerUnpausedSecond)
 TEST_F(ChallengeGameTest, SixtySecondsOfPlayAddSixHundredSixtyPixelsPerSecond)
 {
     ProbeChallenge* game = startProbe();
+    ASSERT_NE(game, nullptr) << driver.logs().text();
     playNextTile(*game);
     const float started = game->getSpeed();
     game->setSpeed(started);
@@ -106,6 +107,7 @@ TEST_F(ChallengeGameTest, SixtySecondsOfPlayAddSixHundredSixtyPixelsPerSecond)
 TEST_F(ChallengeGameTest, StageSongsChangeEveryThreePartsAndTheLastRepeats)
 {
     ProbeChallenge* game = startProbe();
+    ASSERT_NE(game, nullptr) << driver.logs().text();
     ASSERT_TRUE(backgroundIs(*game, "main_ui_backgroubd_1_1.png"));
     struct Stage {
         int parts, stage, song;
@@ -135,6 +137,7 @@ TEST_F(ChallengeGameTest, StageSongsChangeEveryThreePartsAndTheLastRepeats)
 TEST_F(ChallengeGameTest, ResultIsTheSpeedInThousandthsOfTilesPerSecond)
 {
     ProbeChallenge* game = startProbe();
+    ASSERT_NE(game, nullptr) << driver.logs().text();
     game->setSpeed(533.33f);
     game->getFunctionLayer()->showSpeed(533.33f / 320.0f);
     EXPECT_EQ(shownSpeed(*game), "1.667");
@@ -192,6 +195,7 @@ TEST_F(ChallengeGameTest, AStageSongWithoutNotesNeitherOpensAnEmptyRunNorEmpties
     std::ofstream(driver.writablePath() + "/empty_song.txt") << "{\"baseBpm\": 100, \"musics\": []}";
     manager_detail::state().songBasicInfos.at(57).scoreFile = "empty_song.txt";
     ProbeChallenge* game = startProbe();
+    ASSERT_NE(game, nullptr) << driver.logs().text();
     const size_t firstSongTiles = game->getTileSounds()[0].size();
     while (game->getGroupIndex() < 3) {
         game->finishCreateOrganization();

@@ -156,4 +156,44 @@ TEST_F(NormalPlayTest, ASongWithThreeStarsStoredGoesFromTheThirdStarStraightToEn
     EXPECT_FALSE(game->getIsGameOver());
 }
 
+TEST_F(NormalPlayTest, EachTapSoundsItsTilesNotesInThatFrameAndNothingTwice)
+{
+    Game* game = startSong(0); // mostly short tiles
+    ASSERT_NE(game, nullptr);
+    playNextTile(*game);
+    int checked = 0;
+    for (int tap = 0; tap < 20; ++tap) {
+        SCOPED_TRACE(tap);
+        stepUntilLowestAt(*game, 200.0f);
+        engine::RefPtr<NoteTile> tile = game->getNoteTiles().front();
+        if (tile->getType() == NoteTile::LONG) {
+            playNextTile(*game); // its notes follow the hold
+            continue;
+        }
+        ++checked;
+        std::vector<std::string> expected;
+        for (const auto* cells : {&tile->singleSound().meanCells(), &tile->singleSound().assistCells()}) {
+            for (const PianoScoreCell& cell : *cells) {
+                if (!cell.isRest &&
+                    std::find(expected.begin(), expected.end(), cell.getFileName()) == expected.end()) {
+                    expected.push_back(cell.getFileName());
+                }
+            }
+        }
+        driver.sounds().clear();
+        driver.press(touchPoint(*tile), 1);
+        driver.step();
+        std::vector<std::string> played;
+        for (const auto& play : driver.sounds().plays()) {
+            played.push_back(play.file);
+        }
+        ASSERT_LE(expected.size(), 2u) << "this song's tiles hold at most two notes";
+        EXPECT_EQ(played, expected) << "the tile's notes, in order, once each, in the frame of the tap";
+        driver.release(touchPoint(*tile), 1);
+        driver.step();
+    }
+    EXPECT_GE(checked, 15);
+    EXPECT_FALSE(game->getIsGameOver());
+}
+
 } // namespace

@@ -36,9 +36,10 @@ TEST_F(PauseInPlayTest, PauseButtonStopsTheBoardUntilTheCountdownEnds)
     playNextTile(*game);
     driver.step(20);
     ASSERT_TRUE(driver.tapNode("root/functionNode/pauseButton"));
-    ASSERT_NE(pauseDialog(*game), nullptr);
+    const PauseDialogLayer* dialog = pauseDialog(*game);
+    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(game->getIsPaused());
-    EXPECT_TRUE(pauseDialog(*game)->getIsStartGame());
+    EXPECT_TRUE(dialog->getIsStartGame());
 
     Manager::homeClick(); // the application goes to the background meanwhile
     driver.step();
@@ -62,8 +63,9 @@ TEST_F(PauseInPlayTest, PausedBeforeStartResumesIntoTheReadyGame)
     Game* game = startSong(0);
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(driver.tapNode("root/functionNode/pauseButton"));
-    ASSERT_NE(pauseDialog(*game), nullptr);
-    EXPECT_FALSE(pauseDialog(*game)->getIsStartGame());
+    const PauseDialogLayer* dialog = pauseDialog(*game);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->getIsStartGame());
     ASSERT_TRUE(tapPanel(*game, "resumeButton"));
     EXPECT_TRUE(game->getDialogStack().empty()) << "no countdown before the start";
     EXPECT_FALSE(game->getIsPaused());

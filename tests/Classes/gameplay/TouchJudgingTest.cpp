@@ -227,4 +227,24 @@ TEST_F(TouchJudgingTest, TheBackKeyLeavesBeforeStartWithoutARefundAndPausesDurin
     EXPECT_TRUE(playing->getIsPaused());
 }
 
+TEST_F(TouchJudgingTest, InABattleTouchesWaitForTheCountdownWhichStartsPlay)
+{
+    TestBoard* board = openBoard(scoreOf("1 1 1", "1 1", "1 1"), GameModel::BATTLE, 320.0f);
+    ASSERT_NE(board, nullptr);
+    board->setTouchEnabled(false);
+    engine::RefPtr<NoteTile> first = board->getNoteTiles().front();
+    driver.tap(at(*first, 90.0f, 100.0f), 3);
+    EXPECT_EQ(board->getNoteTiles().front(), first) << "no touch before the countdown ends";
+    EXPECT_EQ(board->getState(), GameState::READY);
+
+    for (int i = 0; i < 600 && board->getState() == GameState::READY; ++i) {
+        driver.step();
+    }
+    ASSERT_EQ(board->getState(), GameState::PLAYING) << "the HUD's 3-2-1 starts the battle";
+    EXPECT_TRUE(board->getIsTouchEnabled());
+    playNextTile(*board);
+    EXPECT_NE(board->getNoteTiles().front(), first);
+    EXPECT_FALSE(board->getIsGameOver());
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "MenuSceneFixture.h"
 
+#include "dialogs/AuditionDialogLayer.h"
+#include "dialogs/BuyCoinDialogLayer.h"
 #include "engine/render/Sprite.h"
+#include "scenes/TopLayer.h"
 
 namespace {
 
@@ -50,6 +53,38 @@ TEST_F(BaseFunctionTest, TheLivesOpenerOpensNothingAndThePreviewPlayStartsTheSon
     EXPECT_EQ(opened[QzSceneManage::GAME], 1);
     EXPECT_EQ(Manager::getCurGameSongIndex(), 17);
     EXPECT_EQ(Manager::getGameModel(), GameModel::NORMAL);
+}
+
+TEST_F(BaseFunctionTest, TheCoinsButtonOpensTheCoinsDialogOnTopAndTheBackKeyClosesIt)
+{
+    gametest::ProbeMenuScene* scene = runMenuScene();
+    engine::Node* coins = scene->getTopLayer()->getChildByPath("root/Button_coin");
+    ASSERT_NE(coins, nullptr);
+    driver.tap(engine::HeadlessDriver::worldCentre(*coins));
+    ASSERT_EQ(scene->getDialogStack().size(), 1u);
+    BaseDialogLayer* dialog = scene->getDialogStack().back().get();
+    EXPECT_NE(dynamic_cast<BuyCoinDialogLayer*>(dialog), nullptr);
+    EXPECT_EQ(dialog->getLocalZOrder(), 999);
+    EXPECT_GT(dialog->getLocalZOrder(), scene->getTopLayer()->getLocalZOrder());
+    driver.backKey();
+    EXPECT_TRUE(scene->getDialogStack().empty());
+}
+
+TEST_F(BaseFunctionTest, ThePreviewsPlayButtonStartsItsSongWithoutTheBarsEffect)
+{
+    gametest::ProbeMenuScene* scene = runMenuScene();
+    int refreshed = 0;
+    scene->showAuditionDialog(33, [&refreshed] { ++refreshed; });
+    ASSERT_EQ(scene->getDialogStack().size(), 1u);
+    auto* preview = dynamic_cast<AuditionDialogLayer*>(scene->getDialogStack().back().get());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->unlockCallback);
+    preview->unlockCallback(preview, 33);
+    driver.step();
+    EXPECT_EQ(opened[QzSceneManage::GAME], 1);
+    EXPECT_EQ(Manager::getCurGameSongIndex(), 33);
+    EXPECT_FALSE(scene->getTopLayer()->isGameStartPending());
+    EXPECT_EQ(refreshed, 0);
 }
 
 } // namespace

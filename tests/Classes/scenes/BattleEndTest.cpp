@@ -69,7 +69,7 @@ TEST_F(BattleEndTest, FinalResultRanksPaysOnceAndCountsTheWin)
     EXPECT_EQ(frameText(2, "nameText"), "Alice");
     EXPECT_EQ(frameText(2, "coinNumText"), "-20");
     EXPECT_EQ(frameText(3, "scoreNumText"), "60");
-    EXPECT_EQ(tip(), "You win, please keep it.");
+    EXPECT_EQ(tip(), "You win! The prize is yours.");
     EXPECT_FALSE(warningShown());
     EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_TIMES), 1);
     EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_COIN), 75);
@@ -92,7 +92,7 @@ TEST_F(BattleEndTest, FinalResultRanksPaysOnceAndCountsTheWin)
 TEST_F(BattleEndTest, ProvisionalThenTwoScoreUpdatesThenTheFinalPaysOnce)
 {
     BattleEnd* result = openResult(true, points({{"me", 40}, {"a", 30}}, false));
-    EXPECT_EQ(tip(), "Update Score...");
+    EXPECT_EQ(tip(), "Updating scores...");
     EXPECT_TRUE(warningShown());
     EXPECT_EQ(frameText(1, "coinNumText"), "") << "no coins while provisional";
 
@@ -104,7 +104,7 @@ TEST_F(BattleEndTest, ProvisionalThenTwoScoreUpdatesThenTheFinalPaysOnce)
     result->setPlayerInfo(points({{"me", 40}, {"a", 70}, {"c", 10}, {"d", 0}}), true);
     result->setPlayerInfo(points({{"me", 40}, {"a", 70}, {"c", 10}, {"d", 0}}), true);
     EXPECT_EQ(Manager::getCoinNumber(), 80);
-    EXPECT_EQ(tip(), "Do not be discouraged, try next time.");
+    EXPECT_EQ(tip(), "Don't give up. Better luck next time!");
     EXPECT_TRUE(result->isSettled());
 }
 

@@ -75,7 +75,7 @@ TEST_F(BattleRoomTest, StartButtonBelongsToSeatOneAndWaitsForTheAnnouncement)
     ASSERT_NE(startButton(), nullptr);
     EXPECT_TRUE(startButton()->isVisible());
     EXPECT_FALSE(startButton()->isEnabled());
-    EXPECT_EQ(tip()->getString(), "Waiting for more player");
+    EXPECT_EQ(tip()->getString(), "Waiting for more players");
 
     room->onPlayerEnter(player("b", 2));
     EXPECT_FALSE(startButton()->isEnabled()) << "a second player alone does not enable start";
@@ -100,16 +100,15 @@ TEST_F(BattleRoomTest, CountdownStepsEachSecondAndStaysAtZero)
         driver.stepSeconds(1.0f);
         shown.push_back(tip()->getString());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"Room will start in 3s", "Room will start in 2s",
-                                               "Room will start in 1s", "Room will start in 0s",
-                                               "Room will start in 0s", "Room will start in 0s"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Starting in 3s", "Starting in 2s", "Starting in 1s",
+                                               "Starting in 0s", "Starting in 0s", "Starting in 0s"}));
 
     room->onGameReadyStart(-2.0f);
-    EXPECT_EQ(tip()->getString(), "Room will start in 0s");
+    EXPECT_EQ(tip()->getString(), "Starting in 0s");
     room->onPlayerLeave(player("b", 2));
-    EXPECT_EQ(tip()->getString(), "Waiting for more player");
+    EXPECT_EQ(tip()->getString(), "Waiting for more players");
     driver.stepSeconds(2.0f);
-    EXPECT_EQ(tip()->getString(), "Waiting for more player") << "the countdown ended with the second player";
+    EXPECT_EQ(tip()->getString(), "Waiting for more players") << "the countdown ended with the second player";
 }
 
 TEST_F(BattleRoomTest, SeatChangeSwapsAndDropsPlayersNoLongerInTheRoom)
@@ -140,7 +139,7 @@ TEST_F(BattleRoomTest, EmotionMessagesDecode)
         {"[EMO-3]", -4}, {"hello", -1},
         {"x[EMO5]", -1}, {"[EMO7", 6},
         {"[EMO+3]", 2},  {"[EMO3x]", 2},
-        {"]x[EMO9", -1},  {"[EMO99999999999999999999]", -1},
+        {"]x[EMO9", -1}, {"[EMO99999999999999999999]", -1},
     };
     for (const auto& [message, index] : cases) {
         EXPECT_EQ(Battle::getEmotionIndex(message), index) << message;

@@ -1,6 +1,8 @@
 #include "ResultSceneFixture.h"
 
+#include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/LevelUpDialogLayer.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -271,6 +273,29 @@ TEST_F(EndTest, TheChallengeRestartStartsAChallenge)
     EXPECT_EQ(opened[QzSceneManage::CHALLENGE_GAME], before + 1);
 }
 
+TEST_F(EndTest, DamagedStoredRecordsAndResultsShowWhatTheyCanAndLoseNothing)
+{
+    Manager::setGameRecrod(5, Record(-40, 99)); // a damaged store
+    Manager::setGameRecrod(6, Record(70, -3));
+    Manager::setCoinNumber(300);
+    Manager::setPlayerLevel(10);                       // far from its need: no level-up pays coins here
+    GameOverInfo info = normalResult(55, 42, 10, -25); // stars and coins out of range
+    info.partTiles = {{0, 0, 0}};
+    End* end = openNormal(5, info);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(Manager::getGameRecord(5).score, 55) << "a real score beats a damaged one";
+    EXPECT_EQ(Manager::getCoinNumber(), 300) << "a negative coin count takes nothing";
+    EXPECT_EQ(text(end, "normalNode/coinNumText"), "+0");
+    EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::STAR_NUMBER), 3);
+    EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::CROWN_NUMBER), 3);
+    size_t crowns = 0;
+    for (int i = 1; i <= 3; ++i) {
+        crowns += node(end, "normalNode/starSlot" + std::to_string(i))->getChildrenCount();
+    }
+    EXPECT_EQ(crowns, 3u) << "42 stars show as three crowns";
+    driver.stepSeconds(3.0f);
+}
+
 TEST_F(EndTest, LeavingClearsTheVideoListenerOnlyWhileItIsStillTheResults)
 {
     End* end = openNormal(7, normalResult(10, 0));
@@ -278,7 +303,7 @@ TEST_F(EndTest, LeavingClearsTheVideoListenerOnlyWhileItIsStillTheResults)
     auto* video = node<engine::Button>(end, "videoButton");
     ASSERT_NE(video, nullptr);
     EXPECT_FALSE(video->isVisible());
-    EXPECT_EQ(text(end, "videoButton/text2"), "Loading Video...");
+    EXPECT_EQ(text(end, "videoButton/text2"), "Loading video...");
     AdMobManager::getInstance()->adViewDidReceiveAd(AdMobManager::kPlacement);
     EXPECT_TRUE(video->isVisible());
     EXPECT_EQ(text(end, "videoButton/text2"), "Get free coins.");
@@ -295,6 +320,28 @@ TEST_F(EndTest, LeavingClearsTheVideoListenerOnlyWhileItIsStillTheResults)
     heard = 0;
     AdMobManager::getInstance()->adViewDidReceiveAd(AdMobManager::kPlacement);
     EXPECT_EQ(heard, 1);
+}
+
+TEST_F(EndTest, FullRankingOpensAsADialogAndTheSocialButtonsStartOneLoginOverlay)
+{
+    End* end = openNormal(7, normalResult(10, 0));
+    ASSERT_NE(end, nullptr);
+    tap(end, "rankbg/Text_ranking");
+    ASSERT_EQ(end->getDialogStack().size(), 1u);
+    EXPECT_NE(dynamic_cast<RankingLayer*>(end->getDialogStack().back().get()), nullptr);
+    driver.backKey();
+    EXPECT_TRUE(end->getDialogStack().empty());
+    driver.stepSeconds(1.0f);
+
+    end->loginFB(RankAreaType::FRIENDS);
+    size_t overlays = 0;
+    for (engine::Node* child : end->getChildren()) {
+        if (dynamic_cast<BaseFacebookLogin*>(child)) {
+            ++overlays;
+            EXPECT_EQ(child->getLocalZOrder(), 9999);
+        }
+    }
+    EXPECT_EQ(overlays, 1u);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The song page and its table on the shipped songs, driven by touches.
+#include "dialogs/SongsUnlockDialogLayer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "scenes/Base.h"
 #include "scenes/MusicTableRow.h"
@@ -165,6 +167,18 @@ TEST_F(SongPageTest, TheStoredPositionComesBackOnANewPageAndAFlingPastTheEndKeep
     EXPECT_FLOAT_EQ(offsetY(), 0.0f) << "the last row, not the top";
 }
 
+TEST_F(SongPageTest, TheMouseWheelScrollsTheListAndKeepsItsPosition)
+{
+    const Vec2 overList(360.0f, 600.0f);
+    EXPECT_TRUE(engine::ScrollView::scrollWheelAt(driver.runningScene(), overList, 300.0f));
+    EXPECT_FLOAT_EQ(offsetY(), kTop + 300.0f);
+    EXPECT_FLOAT_EQ(Manager::getLevelSelectTableViewOffsetY(QzSongSortType::ALL), kTop + 300.0f);
+    EXPECT_TRUE(engine::ScrollView::scrollWheelAt(driver.runningScene(), overList, -1000.0f));
+    EXPECT_FLOAT_EQ(offsetY(), kTop) << "the wheel stops at the first row";
+    EXPECT_FALSE(engine::ScrollView::scrollWheelAt(driver.runningScene(), Vec2(360.0f, 1200.0f), 100.0f))
+        << "above the list, over the tabs";
+}
+
 TEST_F(SongPageTest, StoredOffsetsMapToWhereTheListOpens)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -177,7 +191,9 @@ TEST_F(SongPageTest, StoredOffsetsMapToWhereTheListOpens)
         {0.0f, 220.0f * 131, 0.0f},                // the last row at the bottom
         {-5000.0f, 220.0f * 10, 970.0f - 2200.0f}, // the list got shorter
         {-100.0f, 220.0f * 2, 530.0f},             // short content rests at its top
-        {nan, 220.0f * 131, kTop},                 // a damaged value
+        {37.5f, 220.0f * 131, 0.0f},               // stored mid-bounce past the bottom: the last row
+        {1.0f, 220.0f * 2, 530.0f},
+        {nan, 220.0f * 131, kTop}, // a damaged value
         {-inf, 220.0f * 131, kTop},
     };
     for (const Case& c : cases) {
@@ -361,6 +377,36 @@ TEST_F(SongPageTest, ACoinSongIsBoughtOnceOnItsPlayButtonThenPlays)
     EXPECT_TRUE(previews.empty());
     tapRowPart(1, "favoriteButton");
     EXPECT_TRUE(Manager::getIsFavorite(table()->getShownSongs()[1]));
+}
+
+TEST_F(SongPageTest, ASongBoughtInTheUnlockDialogShowsUnlockedInItsRowAtOnce)
+{
+    const int coinSong = firstCoinSong();
+    song_list::SetUnlockRule([](int song) {
+        return Manager::getSongInfo(song).unlockType != 1 ||
+               engine::UserDefault::getInstance().getBool("_i_u_s_i_" + std::to_string(song) + "_", false);
+    });
+    tapTab("Button_chart");
+    view()->setContentOffset(Vec2(0.0f, offsetY() + 10.0f));
+    const float before = offsetY();
+    ASSERT_NE(rowPart(0, "lockIcon"), nullptr);
+    Manager::setCoinNumber(Manager::getSongInfo(coinSong).unlockValue);
+
+    // The page's refresh, as the preview hands it on, runs on the result.
+    SongsUnlockDialogLayer* dialog = SongsUnlockDialogLayer::create(coinSong);
+    base->initDialogLayer(dialog);
+    dialog->resultCallback = [this](bool bought) {
+        if (bought) {
+            page->refreshView();
+        }
+    };
+    driver.stepSeconds(0.5f);
+    driver.tap(HeadlessDriver::worldCentre(*dialog->getChildByPath("root/bg/yesButton")));
+    EXPECT_EQ(rowPart(0, "lockIcon"), nullptr);
+    EXPECT_NE(rowPart(0, "star1"), nullptr);
+    EXPECT_EQ(dynamic_cast<engine::Text*>(rowPart(0, "playButton/buttonText"))->getString(), "Play");
+    EXPECT_FLOAT_EQ(offsetY(), before) << "the list stays where it was";
+    EXPECT_EQ(table()->getShownSongs().front(), coinSong);
 }
 
 TEST_F(SongPageTest, APictureTapAsksForThePreviewButADragDoesNot)

@@ -148,7 +148,7 @@ TEST_F(BattleRoomScreenTest, RoomOfFourChatsCountsDownAndStarts)
     Battle* room = openRoom();
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(seatIds(*room), (std::vector<std::string>{me_, "", "", ""}));
-    EXPECT_EQ(tip(), "Waiting for more player");
+    EXPECT_EQ(tip(), "Waiting for more players");
 
     std::vector<Opponent*> others;
     std::vector<std::vector<std::pair<int, std::string>>> heard(3);
@@ -185,8 +185,8 @@ TEST_F(BattleRoomScreenTest, RoomOfFourChatsCountsDownAndStarts)
     auto* start = driver_->find<engine::Widget>("root/layerNode/startButton");
     ASSERT_TRUE(start->isVisible());
     room->buttonTouch(start, engine::Widget::TouchEventType::ENDED);
-    ASSERT_TRUE(stepUntil([&] { return tip().find("Room will start in") == 0; }));
-    EXPECT_EQ(tip(), "Room will start in 1s");
+    ASSERT_TRUE(stepUntil([&] { return tip().find("Starting in") == 0; }));
+    EXPECT_EQ(tip(), "Starting in 1s");
     ASSERT_TRUE(stepUntil([&] { return screens_.opened[QzSceneManage::BATTLE_GAME] == 1; }));
     const BattleGameInfo info = Manager::getBattleGameInfo();
     EXPECT_EQ(info.songIndex, battleOptions_.song);
@@ -289,6 +289,57 @@ TEST_F(BattleRoomScreenTest, ADroppedConnectionReconnectsIntoTheHeldSeatAndLeave
             EXPECT_NE(p["player_id"], me_);
         }
     }
+}
+
+TEST_F(WholeBattleTest, BadPushesShowWhatTheyCanAndNeverPayTwice)
+{
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    Opponent& other = addOpponent("other");
+    dispatchRoom(other);
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
+    const auto push = [&](const std::string& route, const std::string& body) {
+        battle_->control("POST", "/push",
+                         R"({"route":")" + route + R"(","uid":")" + me_ + R"(",)" + body + "}");
+    };
+    // Wrong kinds, a seat outside 1-4, a list longer than four, a name with path characters.
+    push("onSitdown", R"("raw":"{not json")");
+    push("onSitdown", R"("body":{"data":{"player":{"player_id":7,"seat_num":"two"}}})");
+    push("onSitdown", R"("body":{"data":{"player":{"player_id":"x","seat_num":9,"player_name":"../x"}}})");
+    push("onTextMessageSend", R"("body":{"data":{"seat_num":12,"content":"[EMO5]"}})");
+    push("onPositionChange",
+         R"("body":{"data":{"room":{"players":[{"player_id":")" + me_ +
+             R"(","seat_num":1},{"player_id":"other","seat_num":2},{"player_id":"c","seat_num":3},)"
+             R"({"player_id":"d","seat_num":4},{"player_id":"e","seat_num":5},)"
+             R"({"player_id":"f","seat_num":0},{"player_id":"other","seat_num":4}]}}})");
+    stepFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(seatIds(*room), (std::vector<std::string>{me_, "other", "", ""}));
+
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
+    auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
+    push("onPoint", R"("body":{"data":{"points":"many"}})");
+    push("onPoint", R"("body":{"data":{"points":[{"player_id":")" + me_ +
+                        R"(","point":"12"},{"point":5},1,2,3,4,5,6]}})");
+    stepFor(std::chrono::milliseconds(200));
+    EXPECT_NE(dynamic_cast<BattleGame*>(driver_->screenLayer()), nullptr) << "still playing";
+
+    // Two final results in a row: one result scene, one payment.
+    const std::string end = R"("body":{"data":{"points":[{"player_id":"other","point":40,"is_over":1},)"
+                            R"({"player_id":")" +
+                            me_ + R"(","point":90,"is_over":1}]}})";
+    push("onEnd", end);
+    push("onEnd", end);
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleEnd*>(driver_->screenLayer()) != nullptr; }));
+    auto* result = dynamic_cast<BattleEnd*>(driver_->screenLayer());
+    push("onEnd", end);
+    stepFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(result->isFinalShown());
+    ASSERT_EQ(result->getRanks().size(), 2u);
+    EXPECT_EQ(result->getRanks()[0].point.point, 90) << "later score pushes did not replace the final result";
+    EXPECT_EQ(Manager::getCoinNumber(), 125);
+    (void)game;
 }
 
 } // namespace

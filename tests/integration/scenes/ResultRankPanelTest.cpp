@@ -12,6 +12,8 @@
 #include "scenes/ResultScenes.h"
 #include "support/ShippedGameTest.h"
 
+#include <optional>
+
 namespace integration {
 namespace {
 
@@ -239,6 +241,26 @@ TEST_F(ResultRankPanelTest, AResultLeftBeforeItsAnswersStillSendsTheScoreAndHear
     EXPECT_EQ(rankRequests(), 0u) << "the answer reached no scene, so no rank was asked for";
     const HttpAnswer ranks = rank("song/record", Manager::getMyPlayerInfo().id, 0, 3, 0, kSong);
     EXPECT_NE(ranks.body.find("\"point\":640"), std::string::npos) << ranks.body;
+}
+
+TEST_F(ResultRankPanelTest, TheNextScenesRankRequestOutlivesTheResultLeaving)
+{
+    seedScores({{"ann", 900}});
+    signInAsGuest();
+    ASSERT_NE(openResult(500), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return end_->isRankCached(RankAreaType::GLOBAL); }));
+    // The menu scene asks for its own ranking while it is set up, before the result leaves.
+    std::optional<bool> heard;
+    SceneTable::set(QzSceneManage::MAIN_SCENE, [&heard] {
+        Network::getInstance()->getRank(
+            0, 1, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+            [&heard](bool ok, std::vector<PlayerInfo>) { heard = ok; }, 2);
+        return engine::Layer::create();
+    });
+    end_->backClick();
+    driver_->step();
+    ASSERT_TRUE(stepUntil([&] { return heard.has_value(); }));
+    EXPECT_TRUE(*heard);
 }
 
 } // namespace
