@@ -52,6 +52,9 @@ protected:
     {
         gametest::ShippedGameTest::SetUp();
         engine::Log::setStderrEnabled(false);
+        // A cold start: no sheet or picture left behind by an earlier test.
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::TextureCache::getInstance().removeAllTextures();
         host = std::make_shared<host::TestHost>();
         host->setAnswer("isConnectionAvailable", false);
         host->setAnswer("getUniqueIdentifier", std::string("device-menu-1"));
