@@ -1,0 +1,171 @@
+// The real game application headless from an empty writable folder, on the
+// shipped content, driven only by touches and the back key at positions read
+// from the node tree.
+#pragma once
+
+#include "e2e/support/TileFinger.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "gameplay/BaseGame.h"
+#include "gameplay/FunctionLayer.h"
+#include "plugins/ads/ScriptedAdPlugin.h"
+#include "plugins/host/TestHost.h"
+#include "plugins/social/ScriptedSocialNetwork.h"
+#include "scenes/MainScene.h"
+#include "state/GameApplication.h"
+#include "state/SceneTable.h"
+#include "support/ShippedGameTest.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace e2e {
+
+class WholeGameTest : public gametest::ShippedGameTest {
+protected:
+    void SetUp() override
+    {
+        gametest::ShippedGameTest::SetUp();
+        engine::Log::setStderrEnabled(false);
+        host = std::make_shared<host::TestHost>();
+        host->setAnswer("isConnectionAvailable", false);
+        host->setAnswer("getUniqueIdentifier", std::string("device-e2e-1"));
+        host->setAnswer("getCountryCode", std::string("GB"));
+        host->setAnswer("getVersion", std::string("2.4.1"));
+        host::HostActivityClass::setInstance(host);
+        ads = std::make_shared<ads::ScriptedAdPlugin>();
+        ads::AdPlugin::setCurrent(ads);
+        social = std::make_shared<sdkbox::ScriptedSocialNetwork>();
+        sdkbox::PluginFacebook::setSocialNetwork(social);
+        MainScene::resetRunState();
+        SceneTable::clear();
+    }
+    void TearDown() override
+    {
+        engine::Director::destroyInstance();
+        engine::HttpClient::destroyInstance();
+        MainScene::resetRunState();
+        ads::AdPlugin::setCurrent(nullptr);
+        sdkbox::PluginFacebook::setSocialNetwork(nullptr);
+        host::HostActivityClass::setInstance(nullptr);
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::Log::setStderrEnabled(true);
+        gametest::ShippedGameTest::TearDown();
+    }
+
+    // As the desktop program starts it: the application sets the search paths.
+    void launch()
+    {
+        engine::FileUtils::getInstance().setSearchPaths({});
+        ASSERT_TRUE(application.onLaunch());
+        driver.step();
+    }
+
+    // The running screen's layer, as the class it should be.
+    template <typename T> T* screen() const { return dynamic_cast<T*>(driver.screenLayer()); }
+
+    // The topmost visible node, anywhere under the running scene, whose
+    // path from some ancestor is `path` (a dialog opened later wins).
+    engine::Node* ui(const std::string& path) const
+    {
+        engine::Node* found = nullptr;
+        std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+            if (!node->isVisible()) {
+                return;
+            }
+            if (engine::Node* hit = node->getChildByPath(path); hit && hit->isVisible()) {
+                found = hit;
+            }
+            for (engine::Node* child : node->getChildren()) {
+                visit(child);
+            }
+        };
+        if (engine::Scene* scene = driver.runningScene()) {
+            visit(scene);
+        }
+        return found;
+    }
+    template <typename T> T* ui(const std::string& path) const { return dynamic_cast<T*>(ui(path)); }
+    std::string textOf(const std::string& path) const
+    {
+        auto* text = ui<engine::Text>(path);
+        return text ? text->getString() : std::string("<no text " + path + ">");
+    }
+
+    // Taps a node found by `ui`; false when there is none.
+    bool tap(const std::string& path)
+    {
+        engine::Node* node = ui(path);
+        if (!node) {
+            return false;
+        }
+        driver.tap(engine::HeadlessDriver::worldCentre(*node));
+        driver.step();
+        return true;
+    }
+
+    // Steps until `done` or `frames` frames; each frame also waits a little,
+    // for images decoding and answers coming over the loopback.
+    bool stepUntil(const std::function<bool()>& done, int frames = 3000,
+                   float dt = engine::HeadlessDriver::kFrame)
+    {
+        for (int i = 0; i < frames && !done(); ++i) {
+            driver.step(1, dt);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return done();
+    }
+
+    // Plays the running game with the finger until it has `stars` stars,
+    // then lets the next tile fall. False when no game ran or it ended early.
+    bool playToStarsThenMiss(int stars, int maxFrames = 60 * 120)
+    {
+        TileFinger finger([this](int id, const engine::Vec2& at) { driver.press(at, id); },
+                          [this](int id, const engine::Vec2& at) { driver.release(at, id); });
+        bool reached = false;
+        for (int frame = 0; frame < maxFrames; ++frame) {
+            auto* game = screen<BaseGame>();
+            if (!game) {
+                return false;
+            }
+            if (game->getIsGameOver()) {
+                break;
+            }
+            if (game->getFunctionLayer() && game->getFunctionLayer()->getStarNumber() >= stars) {
+                reached = true;
+                break;
+            }
+            finger.play(*game);
+            driver.step();
+        }
+        finger.releaseAll();
+        driver.step();
+        tilesPlayed = finger.tilesPressed();
+        // Nobody plays: the next tile falls past the bottom.
+        const bool over = stepUntil([&] {
+            auto* game = screen<BaseGame>();
+            return !game || game->getIsGameOver();
+        });
+        return reached && over;
+    }
+
+    GameApplication application;
+    std::shared_ptr<host::TestHost> host;
+    std::shared_ptr<ads::ScriptedAdPlugin> ads;
+    std::shared_ptr<sdkbox::ScriptedSocialNetwork> social;
+    int tilesPlayed = 0;
+};
+
+} // namespace e2e
