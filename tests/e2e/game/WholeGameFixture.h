@@ -5,6 +5,7 @@
 
 #include "e2e/support/TileFinger.h"
 
+#include "dialogs/BaseDialogLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -19,16 +20,19 @@
 #include "plugins/ads/ScriptedAdPlugin.h"
 #include "plugins/host/TestHost.h"
 #include "plugins/social/ScriptedSocialNetwork.h"
+#include "scenes/Base.h"
 #include "scenes/MainScene.h"
 #include "state/GameApplication.h"
 #include "state/SceneTable.h"
 #include "support/ShippedGameTest.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <typeinfo>
 
 namespace e2e {
 
@@ -160,6 +164,87 @@ protected:
         });
         return reached && over;
     }
+
+    // The dialog on top of the running screen, or null.
+    BaseDialogLayer* topDialog() const
+    {
+        auto* base = screen<Base>();
+        if (base && !base->getDialogStack().empty()) {
+            return base->getDialogStack().back().get();
+        }
+        auto* game = screen<BaseGame>();
+        if (game && !game->getDialogStack().empty()) {
+            return game->getDialogStack().back().get();
+        }
+        return nullptr;
+    }
+
+    // Drags the main scene's card list until the node at `path` lies above
+    // the bottom bar and below the top bar, as a player scrolls to it.
+    bool scrollTo(const std::string& path)
+    {
+        if (!ui("ListView") && ui("Node_buttom/Button_home")) {
+            tap("Node_buttom/Button_home"); // the cards are on the home tab
+            driver.stepSeconds(1.0f);
+        }
+        for (int tries = 0; tries < 12; ++tries) {
+            engine::Node* node = ui(path);
+            if (!node) {
+                return false;
+            }
+            const float y = engine::HeadlessDriver::worldCentre(*node).y;
+            if (y > 200.0f && y < 1080.0f) {
+                driver.stepSeconds(0.5f); // the list comes to rest
+                return true;
+            }
+            const float by = y <= 200.0f ? 400.0f : -400.0f;
+            driver.drag(engine::Vec2(360.0f, 640.0f - by / 2.0f), engine::Vec2(360.0f, 640.0f + by / 2.0f),
+                        8);
+            driver.stepSeconds(1.0f);
+        }
+        return false;
+    }
+
+    // What is on screen, for failure messages.
+    std::string where() const
+    {
+        engine::Node* layer = driver.screenLayer();
+        std::string s = layer ? typeid(*layer).name() : std::string("no screen");
+        if (BaseDialogLayer* dialog = topDialog()) {
+            s += std::string(" under ") + typeid(*dialog).name();
+        }
+        return s;
+    }
+
+    // A number as shown, "x5" or "1,200" read as 5 and 1200; -1 when none.
+    int shownNumber(const std::string& path) const
+    {
+        std::string digits;
+        for (char c : textOf(path)) {
+            if (c >= '0' && c <= '9') {
+                digits += c;
+            }
+        }
+        return digits.empty() ? -1 : std::atoi(digits.c_str());
+    }
+
+    // The run's steps, in the order a player takes them.
+    void firstStartToResult();
+    void resultToMainScene();
+    void settingsMoreGamesAndLanguage();
+    void dailyReward();
+    void playFromTheSongList();
+    void challenge();
+    void achievementRewards();
+    void backOut();
+
+    void expectTopBarShowsTheStore();
+    // Touches, then waits until the dialog on top has closed and left the tree.
+    bool closesTopDialog(const std::function<void()>& touch);
+    void dismissResultDialogs();
+    bool tapListItem(const std::string& listPath, int index);
+    engine::Node* songPlayButton(int song) const;
+    bool playForSecondsThenMiss(float seconds);
 
     GameApplication application;
     std::shared_ptr<host::TestHost> host;
