@@ -179,6 +179,9 @@ protected:
         return nullptr;
     }
 
+    // Above the main scene's bottom bar of tabs.
+    static constexpr float kBottomBarTop = 150.0f;
+
     // Drags the main scene's card list until the node at `path` lies above
     // the bottom bar and below the top bar, as a player scrolls to it.
     bool scrollTo(const std::string& path)
@@ -193,11 +196,11 @@ protected:
                 return false;
             }
             const float y = engine::HeadlessDriver::worldCentre(*node).y;
-            if (y > 200.0f && y < 1080.0f) {
+            if (y > kBottomBarTop && y < 1080.0f) {
                 driver.stepSeconds(0.5f); // the list comes to rest
                 return true;
             }
-            const float by = y <= 200.0f ? 400.0f : -400.0f;
+            const float by = y <= kBottomBarTop ? 400.0f : -400.0f;
             driver.drag(engine::Vec2(360.0f, 640.0f - by / 2.0f), engine::Vec2(360.0f, 640.0f + by / 2.0f),
                         8);
             driver.stepSeconds(1.0f);
