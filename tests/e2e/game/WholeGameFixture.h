@@ -24,6 +24,7 @@
 #include "scenes/MainScene.h"
 #include "state/GameApplication.h"
 #include "state/SceneTable.h"
+#include "state/ServerSettings.h"
 #include "support/ShippedGameTest.h"
 
 #include <chrono>
@@ -54,6 +55,11 @@ protected:
         sdkbox::PluginFacebook::setSocialNetwork(social);
         MainScene::resetRunState();
         SceneTable::clear();
+        // Nothing listens there: a run without servers reaches none by mistake.
+        previousScoreUrl_ = ServerSettings::getScoreServerUrl();
+        previousPromotionUrl_ = ServerSettings::getPromotionServerUrl();
+        ServerSettings::setScoreServerUrl("http://127.0.0.1:9/");
+        ServerSettings::setPromotionServerUrl("http://127.0.0.1:9/");
     }
     void TearDown() override
     {
@@ -66,6 +72,8 @@ protected:
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::TextureCache::getInstance().removeAllTextures();
         engine::Log::setStderrEnabled(true);
+        ServerSettings::setScoreServerUrl(previousScoreUrl_);
+        ServerSettings::setPromotionServerUrl(previousPromotionUrl_);
         gametest::ShippedGameTest::TearDown();
     }
 
@@ -254,6 +262,11 @@ protected:
     std::shared_ptr<ads::ScriptedAdPlugin> ads;
     std::shared_ptr<sdkbox::ScriptedSocialNetwork> social;
     int tilesPlayed = 0;
+    int coinsAtFirstGame = 0;
+
+private:
+    std::string previousScoreUrl_;
+    std::string previousPromotionUrl_;
 };
 
 } // namespace e2e

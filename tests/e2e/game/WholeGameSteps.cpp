@@ -39,6 +39,7 @@ void WholeGameTest::firstStartToResult()
     ASSERT_TRUE(tap("bg2/playButton"));
     ASSERT_TRUE(stepUntil([&] { return screen<Game>() != nullptr; }, 120)) << where();
     EXPECT_EQ(Manager::getCurGameSongIndex(), Start::kFirstSong);
+    coinsAtFirstGame = Manager::getCoinNumber();
 
     ASSERT_TRUE(playToStarsThenMiss(1)) << "the finger played " << tilesPlayed << " tiles";
     // The first game offers no continue: the miss leads straight to the result.
@@ -60,7 +61,7 @@ void WholeGameTest::resultToMainScene()
     const int coinsBefore = Manager::getCoinNumber();
     const int coinsOffered = shownNumber("bg/coinNumText");
     EXPECT_GT(coinsOffered, 0);
-    EXPECT_GE(coinsBefore, 200 + coinsOffered);
+    EXPECT_GE(coinsBefore, coinsAtFirstGame + coinsOffered);
     driver.stepSeconds(1.0f);
     ASSERT_TRUE(closesTopDialog([&] { EXPECT_TRUE(tap("bg/button_collect")); }));
     EXPECT_EQ(Manager::getCoinNumber(), coinsBefore) << "collecting pays nothing twice";

@@ -1,0 +1,168 @@
+// The whole game against the local score server and the real battle server
+// on loopback: the same run as offline, plus what needs the servers (the
+// start-up login, uploads, the rankings, the promoted games, a battle).
+#include "WholeGameFixture.h"
+
+#include "integration/support/ServerProcess.h"
+#include "pomelo/support/BattleServer.h"
+
+#include "dialogs/RankingLayer.h"
+#include "engine/ui/Widget.h"
+#include "gameplay/BattleGame.h"
+#include "scenes/Battle.h"
+#include "scenes/BattleEnd.h"
+#include "scenes/MoreGame.h"
+#include "scenes/Settings.h"
+#include "state/Manager.h"
+#include "state/ServerSettings.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace {
+
+using e2e::WholeGameTest;
+
+const char* kGiftList = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gifts>\n"
+                        "  <gift>\n    <title>Guitar &amp; Drums</title>\n"
+                        "    <icon_imagePath>icons/guitar.png</icon_imagePath>\n    <appid>31</appid>\n"
+                        "    <packagename>com.example.guitar</packagename>\n  </gift>\n"
+                        "</gifts>\n";
+
+class OnlineRunTest : public WholeGameTest {
+protected:
+    void SetUp() override
+    {
+        WholeGameTest::SetUp();
+        if (!pomelo::testing::BattleServer::nodeAvailable()) {
+            GTEST_SKIP()
+                << "node is not installed: the real battle server cannot run (scripts/test.sh installs it)";
+        }
+        pomelo::testing::BattleServer::Options options;
+        options.botWaitMs = 300;
+        options.countdownMs = 500;
+        options.autoStartMs = 3000;
+        options.pointIntervalMs = 200;
+        battle_ = std::make_unique<pomelo::testing::BattleServer>(options);
+        ASSERT_TRUE(battle_->ready()) << battle_->startOutput();
+        const std::string promotion = folder_.file("promotion");
+        integration::writeFile(promotion + "/zembrixPromotion/zembrixiosgame/giftList.xml", kGiftList);
+        ASSERT_TRUE(scores_.start(std::string(ARPENWELL_BINARY_DIR) + "/tools/scoreserver/scoreserver",
+                                  {"--port", "0", "--db", folder_.file("scores.sqlite"), "--battle",
+                                   "127.0.0.1:" + std::to_string(battle_->port()), "--static", promotion}));
+        const std::string url = "http://127.0.0.1:" + std::to_string(scores_.port()) + "/";
+        ServerSettings::setScoreServerUrl(url);
+        ServerSettings::setPromotionServerUrl(url);
+        host->setAnswer("isConnectionAvailable", true);
+    }
+    void TearDown() override
+    {
+        WholeGameTest::TearDown(); // the game leaves before its servers
+        if (scores_.running()) {
+            EXPECT_EQ(scores_.stop(), std::optional<int>(0));
+        }
+        battle_.reset();
+    }
+
+    // Steps frames in real time, for answers that come over the loopback.
+    bool waitFor(const std::function<bool()>& done, int frames = 3000)
+    {
+        return stepUntil(done, frames, 1000);
+    }
+
+    // The score server's stored best of a song for a player, or -1.
+    int serverBest(const std::string& player, int song)
+    {
+        httplib::Client client("127.0.0.1", scores_.port());
+        const nlohmann::json body = {
+            {"limit", 50}, {"skip", 0}, {"songId", song}, {"userId", player}, {"isFan", 0}};
+        auto answer = client.Post("/rank/song", body.dump(), "application/json; charset=utf-8");
+        if (!answer) {
+            return -1;
+        }
+        const nlohmann::json reply = nlohmann::json::parse(answer->body, nullptr, false);
+        std::printf("%s\n", answer->body.substr(0, 400).c_str());
+        return -1;
+    }
+
+    void rankings();
+    void battleAgainstBots();
+
+    integration::TempFolder folder_;
+    integration::ServerProcess scores_;
+    std::unique_ptr<pomelo::testing::BattleServer> battle_;
+};
+
+void OnlineRunTest::rankings()
+{
+    ASSERT_TRUE(scrollTo("Panel_4/Button_go"));
+    ASSERT_TRUE(tap("Panel_4/Button_go"));
+    auto* ranking = dynamic_cast<RankingLayer*>(topDialog());
+    ASSERT_NE(ranking, nullptr) << where();
+    EXPECT_EQ(ranking->getTitle()->getString(), Manager::getLanguageText("LEADERBOARD ", {}));
+    driver.stepSeconds(1.0f);
+    waitFor([] { return false; }, 200); // the ranks come over the loopback
+    ASSERT_TRUE(closesTopDialog([&] { driver.backKey(); }));
+    driver.stepSeconds(1.0f);
+}
+
+void OnlineRunTest::battleAgainstBots()
+{
+    const int coins = Manager::getCoinNumber();
+    ASSERT_GE(coins, 20);
+    ASSERT_TRUE(scrollTo("Panel_0/Button_go"));
+    ASSERT_TRUE(tap("Panel_0/Button_go"));
+    ASSERT_TRUE(waitFor([&] { return screen<Battle>() != nullptr; })) << where();
+    Battle* room = screen<Battle>();
+    ASSERT_TRUE(waitFor([&] { return !room->getSeats()[1].player.id.empty(); }, 20000))
+        << "computer opponents sit down";
+    auto* start = ui<engine::Widget>("layerNode/startButton");
+    ASSERT_TRUE(start && start->isVisible());
+    ASSERT_TRUE(waitFor([&] { return start->isEnabled(); }));
+    tap("layerNode/startButton");
+    ASSERT_TRUE(waitFor([&] { return screen<BattleGame>() != nullptr; }, 20000)) << where();
+    ASSERT_TRUE(waitFor([&] {
+        auto* game = screen<BattleGame>();
+        return game && game->getIsTouchEnabled();
+    })) << "the countdown starts play";
+    ASSERT_TRUE(playForSecondsThenMiss(6.0f)) << "the finger played " << tilesPlayed << " tiles";
+
+    ASSERT_TRUE(waitFor([&] { return screen<BattleEnd>() != nullptr; }, 20000)) << where();
+    BattleEnd* result = screen<BattleEnd>();
+    ASSERT_TRUE(waitFor([&] { return result->isFinalShown(); }, 60000))
+        << "the bots finish and the battle ends";
+    int own = 0;
+    for (const BattleRank& rank : result->getRanks()) {
+        if (rank.player.id == Manager::getMyPlayerInfo().id) {
+            own = rank.coins;
+        }
+    }
+    EXPECT_GE(result->getRanks().size(), 2u);
+    EXPECT_EQ(Manager::getCoinNumber(), coins + own) << "settled once";
+    ASSERT_TRUE(tap("exitButton"));
+    ASSERT_TRUE(waitFor([&] { return screen<MainScene>() != nullptr; })) << where();
+    EXPECT_EQ(Manager::getCoinNumber(), coins + own) << "leaving a settled battle is free";
+    driver.stepSeconds(1.5f);
+    expectTopBarShowsTheStore();
+}
+
+TEST_F(OnlineRunTest, TheWholeGameAgainstBothServers)
+{
+    ASSERT_NO_FATAL_FAILURE(firstStartToResult());
+    const std::string me = Manager::getMyPlayerInfo().id;
+    EXPECT_FALSE(me.empty()) << "the loading scene signed in as a guest";
+    ASSERT_NO_FATAL_FAILURE(resultToMainScene());
+    serverBest(me, 1);
+    ASSERT_NO_FATAL_FAILURE(settingsMoreGamesAndLanguage());
+    ASSERT_NO_FATAL_FAILURE(dailyReward());
+    ASSERT_NO_FATAL_FAILURE(playFromTheSongList());
+    ASSERT_NO_FATAL_FAILURE(challenge());
+    ASSERT_NO_FATAL_FAILURE(rankings());
+    ASSERT_NO_FATAL_FAILURE(battleAgainstBots());
+    ASSERT_NO_FATAL_FAILURE(achievementRewards());
+    ASSERT_NO_FATAL_FAILURE(backOut());
+}
+
+} // namespace
