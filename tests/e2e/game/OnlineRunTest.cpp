@@ -72,19 +72,39 @@ protected:
         return stepUntil(done, frames, 1000);
     }
 
-    // The score server's stored best of a song for a player, or -1.
-    int serverBest(const std::string& player, int song)
+    // The first entry of a rank list of the score server, where the player is
+    // alone; null when there is none.
+    nlohmann::json firstRankEntry(const std::string& path, const std::string& player, int song = -1)
     {
         httplib::Client client("127.0.0.1", scores_.port());
-        const nlohmann::json body = {
-            {"limit", 50}, {"skip", 0}, {"songId", song}, {"userId", player}, {"isFan", 0}};
-        auto answer = client.Post("/rank/song", body.dump(), "application/json; charset=utf-8");
+        std::string target = "/" + path + "?user_id=" + player + "&skip=0&limit=10&is_fan=0";
+        if (song >= 0) {
+            target += "&song_id=" + std::to_string(song);
+        }
+        // The server takes only the one content type the game sends.
+        auto answer = client.Get(target, {{"Content-Type", "application/json; charset=utf-8"}});
         if (!answer) {
-            return -1;
+            return nullptr;
         }
         const nlohmann::json reply = nlohmann::json::parse(answer->body, nullptr, false);
-        std::printf("%s\n", answer->body.substr(0, 400).c_str());
-        return -1;
+        if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_array() ||
+            reply["data"].empty()) {
+            return nullptr;
+        }
+        return reply["data"][0];
+    }
+    // Waits until the score server holds what the game stored.
+    void expectServerHoldsTheStore(const std::string& player)
+    {
+        const bool same = waitFor(
+            [&] {
+                const nlohmann::json entry = firstRankEntry("rank/award", player);
+                return entry.is_object() && entry.value("coin", -1) == Manager::getCoinNumber() &&
+                       entry.value("level", -1) == Manager::getPlayerLevel();
+            },
+            3000);
+        EXPECT_TRUE(same) << firstRankEntry("rank/award", player).dump() << " vs coins "
+                          << Manager::getCoinNumber() << " level " << Manager::getPlayerLevel();
     }
 
     void rankings();
@@ -154,7 +174,12 @@ TEST_F(OnlineRunTest, TheWholeGameAgainstBothServers)
     const std::string me = Manager::getMyPlayerInfo().id;
     EXPECT_FALSE(me.empty()) << "the loading scene signed in as a guest";
     ASSERT_NO_FATAL_FAILURE(resultToMainScene());
-    serverBest(me, 1);
+    EXPECT_TRUE(waitFor([&] {
+        const nlohmann::json entry = firstRankEntry("song/record", me, 1);
+        return entry.is_object() && entry.value("point", -1) == Manager::getGameRecord(1).score;
+    })) << "song 1's best reached the score server: "
+        << firstRankEntry("song/record", me, 1).dump();
+    expectServerHoldsTheStore(me);
     ASSERT_NO_FATAL_FAILURE(settingsMoreGamesAndLanguage());
     ASSERT_NO_FATAL_FAILURE(dailyReward());
     ASSERT_NO_FATAL_FAILURE(playFromTheSongList());
@@ -162,6 +187,7 @@ TEST_F(OnlineRunTest, TheWholeGameAgainstBothServers)
     ASSERT_NO_FATAL_FAILURE(rankings());
     ASSERT_NO_FATAL_FAILURE(battleAgainstBots());
     ASSERT_NO_FATAL_FAILURE(achievementRewards());
+    expectServerHoldsTheStore(me);
     ASSERT_NO_FATAL_FAILURE(backOut());
 }
 

@@ -130,12 +130,11 @@ protected:
 
     // Steps until `done` or `frames` frames; each frame also waits a little,
     // for images decoding and answers coming over the loopback.
-    bool stepUntil(const std::function<bool()>& done, int frames = 3000,
-                   float dt = engine::HeadlessDriver::kFrame)
+    bool stepUntil(const std::function<bool()>& done, int frames = 3000, int sleepMicros = 300)
     {
         for (int i = 0; i < frames && !done(); ++i) {
-            driver.step(1, dt);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            driver.step();
+            std::this_thread::sleep_for(std::chrono::microseconds(sleepMicros));
         }
         return done();
     }

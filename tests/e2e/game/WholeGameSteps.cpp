@@ -153,13 +153,16 @@ void WholeGameTest::dailyReward()
 {
     // The player comes back the next day: the main scene opens with the reward.
     driver.clock().advanceSeconds(24 * 3600);
-    ASSERT_TRUE(scrollTo("Panel_3/Image_bg"));
-    ASSERT_TRUE(tap("Panel_3/Image_bg"));
-    ASSERT_TRUE(stepUntil([&] { return screen<Settings>() != nullptr; }, 120)) << where();
     driver.stepSeconds(1.0f);
-    ASSERT_TRUE(tap("backButton"));
-    ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 120)) << where();
-    driver.stepSeconds(1.0f);
+    if (!topDialog()) {
+        ASSERT_TRUE(scrollTo("Panel_3/Image_bg"));
+        ASSERT_TRUE(tap("Panel_3/Image_bg"));
+        ASSERT_TRUE(stepUntil([&] { return screen<Settings>() != nullptr; }, 120)) << where();
+        driver.stepSeconds(1.0f);
+        ASSERT_TRUE(tap("backButton"));
+        ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 120)) << where();
+        driver.stepSeconds(1.0f);
+    }
     ASSERT_NE(dynamic_cast<DailyRewardDialogLayer*>(topDialog()), nullptr) << where();
     const int coins = Manager::getCoinNumber();
     ASSERT_TRUE(closesTopDialog([&] { EXPECT_TRUE(tap("bg/getButton")); }));
