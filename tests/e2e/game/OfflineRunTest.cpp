@@ -2,6 +2,7 @@
 // offline, from the first start on.
 #include "WholeGameFixture.h"
 
+#include "dialogs/RankDialogTableViewLayer.h"
 #include "state/Manager.h"
 
 namespace {
@@ -18,6 +19,11 @@ TEST_F(OfflineRunTest, EveryOfflineScreenFromTheFirstStartOn)
     ASSERT_NO_FATAL_FAILURE(dailyReward());
     ASSERT_NO_FATAL_FAILURE(playFromTheSongList());
     ASSERT_NO_FATAL_FAILURE(challenge());
+    ASSERT_NO_FATAL_FAILURE(rankings([](RankingLayer& ranking) {
+        ASSERT_NE(ranking.getGlobalList(), nullptr);
+        EXPECT_TRUE(ranking.getGlobalList()->getRows().empty()) << "no ranks without a server";
+    }));
+    ASSERT_NO_FATAL_FAILURE(battleWithoutNetwork());
     ASSERT_NO_FATAL_FAILURE(achievementRewards());
     ASSERT_NO_FATAL_FAILURE(backOut());
 }

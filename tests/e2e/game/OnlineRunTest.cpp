@@ -6,6 +6,7 @@
 #include "integration/support/ServerProcess.h"
 #include "pomelo/support/BattleServer.h"
 
+#include "dialogs/RankDialogTableViewLayer.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/ui/Widget.h"
 #include "gameplay/BattleGame.h"
@@ -19,6 +20,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -107,26 +109,12 @@ protected:
                           << Manager::getCoinNumber() << " level " << Manager::getPlayerLevel();
     }
 
-    void rankings();
     void battleAgainstBots();
 
     integration::TempFolder folder_;
     integration::ServerProcess scores_;
     std::unique_ptr<pomelo::testing::BattleServer> battle_;
 };
-
-void OnlineRunTest::rankings()
-{
-    ASSERT_TRUE(scrollTo("Panel_4/Button_go"));
-    ASSERT_TRUE(tap("Panel_4/Button_go"));
-    auto* ranking = dynamic_cast<RankingLayer*>(topDialog());
-    ASSERT_NE(ranking, nullptr) << where();
-    EXPECT_EQ(ranking->getTitle()->getString(), Manager::getLanguageText("LEADERBOARD ", {}));
-    driver.stepSeconds(1.0f);
-    waitFor([] { return false; }, 200); // the ranks come over the loopback
-    ASSERT_TRUE(closesTopDialog([&] { driver.backKey(); }));
-    driver.stepSeconds(1.0f);
-}
 
 void OnlineRunTest::battleAgainstBots()
 {
@@ -184,7 +172,15 @@ TEST_F(OnlineRunTest, TheWholeGameAgainstBothServers)
     ASSERT_NO_FATAL_FAILURE(dailyReward());
     ASSERT_NO_FATAL_FAILURE(playFromTheSongList());
     ASSERT_NO_FATAL_FAILURE(challenge());
-    ASSERT_NO_FATAL_FAILURE(rankings());
+    ASSERT_NO_FATAL_FAILURE(rankings([&](RankingLayer& ranking) {
+        RankDialogTableViewLayer* list = ranking.getGlobalList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(waitFor([&] { return !list->getRows().empty(); })) << "the global ranks came";
+        const auto& rows = list->getRows();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const PlayerInfo& row) {
+            return row.id == me;
+        })) << "the player is among the ranks";
+    }));
     ASSERT_NO_FATAL_FAILURE(battleAgainstBots());
     ASSERT_NO_FATAL_FAILURE(achievementRewards());
     expectServerHoldsTheStore(me);

@@ -6,6 +6,7 @@
 #include "e2e/support/TileFinger.h"
 
 #include "dialogs/BaseDialogLayer.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -246,6 +247,9 @@ protected:
     void playFromTheSongList();
     void challenge();
     void achievementRewards();
+    // Opens the leaderboard, runs `check` on it and closes it by the back key.
+    void rankings(const std::function<void(RankingLayer&)>& check);
+    void battleWithoutNetwork();
     void backOut();
 
     void expectTopBarShowsTheStore();

@@ -1,5 +1,6 @@
 #include "WholeGameFixture.h"
 
+#include "dialogs/AlertDialogLayer.h"
 #include "dialogs/ContinueGameDialogLayer.h"
 #include "dialogs/DailyRewardDialogLayer.h"
 #include "dialogs/LanguageSettingLayer.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/ListView.h"
 #include "gameplay/ChallengeGame.h"
 #include "gameplay/Game.h"
+#include "scenes/Battle.h"
 #include "scenes/End.h"
 #include "scenes/MoreGame.h"
 #include "scenes/Reward.h"
@@ -274,6 +276,37 @@ void WholeGameTest::achievementRewards()
     driver.stepSeconds(1.0f);
     ASSERT_TRUE(tap("backButton"));
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 120)) << where();
+    driver.stepSeconds(1.5f);
+}
+
+void WholeGameTest::rankings(const std::function<void(RankingLayer&)>& check)
+{
+    ASSERT_TRUE(scrollTo("Panel_4/Button_go"));
+    ASSERT_TRUE(tap("Panel_4/Button_go"));
+    auto* ranking = dynamic_cast<RankingLayer*>(topDialog());
+    ASSERT_NE(ranking, nullptr) << where();
+    EXPECT_EQ(ranking->getTitle()->getString(), Manager::getLanguageText("LEADERBOARD ", {}));
+    driver.stepSeconds(1.0f);
+    check(*ranking);
+    ASSERT_TRUE(closesTopDialog([&] { driver.backKey(); }));
+    driver.stepSeconds(1.0f);
+    EXPECT_NE(screen<MainScene>(), nullptr) << where();
+}
+
+void WholeGameTest::battleWithoutNetwork()
+{
+    const int coins = Manager::getCoinNumber();
+    ASSERT_TRUE(scrollTo("Panel_0/Button_go"));
+    ASSERT_TRUE(tap("Panel_0/Button_go"));
+    ASSERT_TRUE(stepUntil([&] { return screen<Battle>() != nullptr; }, 120)) << where();
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<AlertDialogLayer*>(topDialog()) != nullptr; }, 600))
+        << "the room says the network is missing: " << where();
+    driver.stepSeconds(0.5f);
+    EXPECT_EQ(textOf("bg/contentText"),
+              Manager::getLanguageText("Please check your network connection.", {}));
+    ASSERT_TRUE(tap("bg/okButton"));
+    ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 300)) << where();
+    EXPECT_EQ(Manager::getCoinNumber(), coins) << "a battle that never began costs nothing";
     driver.stepSeconds(1.5f);
 }
 
