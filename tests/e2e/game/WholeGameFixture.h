@@ -140,22 +140,19 @@ protected:
         return done();
     }
 
-    // Plays the running game with the finger until it has `stars` stars,
-    // then lets the next tile fall. False when no game ran or it ended early.
-    bool playToStarsThenMiss(int stars, int maxFrames = 60 * 120)
+    // Plays the running game with the finger until `enough`; false when no
+    // game runs or it ended first. The finger lets go at the end.
+    bool playUntil(const std::function<bool(BaseGame&)>& enough, int maxFrames = 60 * 120)
     {
         TileFinger finger([this](int id, const engine::Vec2& at) { driver.press(at, id); },
                           [this](int id, const engine::Vec2& at) { driver.release(at, id); });
         bool reached = false;
         for (int frame = 0; frame < maxFrames; ++frame) {
             auto* game = screen<BaseGame>();
-            if (!game) {
-                return false;
-            }
-            if (game->getIsGameOver()) {
+            if (!game || game->getIsGameOver()) {
                 break;
             }
-            if (game->getFunctionLayer() && game->getFunctionLayer()->getStarNumber() >= stars) {
+            if (enough(*game)) {
                 reached = true;
                 break;
             }
@@ -164,13 +161,30 @@ protected:
         }
         finger.releaseAll();
         driver.step();
-        tilesPlayed = finger.tilesPressed();
-        // Nobody plays: the next tile falls past the bottom.
-        const bool over = stepUntil([&] {
+        tilesPlayed += finger.tilesPressed();
+        return reached;
+    }
+    // Nobody plays: the next tile falls past the bottom.
+    bool letTileFall()
+    {
+        return stepUntil([&] {
             auto* game = screen<BaseGame>();
             return !game || game->getIsGameOver();
         });
-        return reached && over;
+    }
+    bool playToStarsThenMiss(int stars)
+    {
+        tilesPlayed = 0;
+        return playUntil([stars](BaseGame& game) {
+                   return game.getFunctionLayer() && game.getFunctionLayer()->getStarNumber() >= stars;
+               }) &&
+               letTileFall();
+    }
+    bool playForSecondsThenMiss(float seconds)
+    {
+        tilesPlayed = 0;
+        int frames = static_cast<int>(seconds / engine::HeadlessDriver::kFrame);
+        return playUntil([&frames](BaseGame&) { return --frames < 0; }) && letTileFall();
     }
 
     // The dialog on top of the running screen, or null.
@@ -258,7 +272,6 @@ protected:
     void dismissResultDialogs();
     bool tapListItem(const std::string& listPath, int index);
     engine::Node* songPlayButton(int song) const;
-    bool playForSecondsThenMiss(float seconds);
 
     GameApplication application;
     std::shared_ptr<host::TestHost> host;

@@ -5,6 +5,7 @@
 #include "dialogs/DailyRewardDialogLayer.h"
 #include "dialogs/LanguageSettingLayer.h"
 #include "dialogs/LevelUpDialogLayer.h"
+#include "dialogs/PauseDialogLayer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "gameplay/ChallengeGame.h"
@@ -84,7 +85,7 @@ bool WholeGameTest::closesTopDialog(const std::function<void()>& touch)
     }
     engine::RefPtr<BaseDialogLayer> keep(dialog);
     touch();
-    const bool closed = stepUntil([&] { return topDialog() != dialog; }, 120);
+    const bool closed = stepUntil([&] { return topDialog() != dialog; }, 300);
     // It bounces away, swallowing touches until it has left the tree.
     stepUntil([&] { return !dialog || !dialog->getParent(); }, 120);
     driver.step();
@@ -223,6 +224,17 @@ void WholeGameTest::playFromTheSongList()
     EXPECT_EQ(Manager::getCurGameSongIndex(), kCoinSong);
     EXPECT_EQ(Manager::getCoinNumber(), coins) << "playing costs no coins";
 
+    // The back key in play pauses the game; resume plays on where it was.
+    tilesPlayed = 0;
+    int frames = 3 * 60;
+    ASSERT_TRUE(playUntil([&frames](BaseGame&) { return --frames < 0; })) << "played " << tilesPlayed;
+    driver.backKey();
+    ASSERT_NE(dynamic_cast<PauseDialogLayer*>(topDialog()), nullptr) << where();
+    EXPECT_TRUE(screen<BaseGame>()->getIsPaused());
+    driver.stepSeconds(1.0f);
+    EXPECT_FALSE(screen<BaseGame>()->getIsGameOver()) << "nothing falls while paused";
+    ASSERT_TRUE(closesTopDialog([&] { EXPECT_TRUE(tap("resumeButton")); }));
+
     ASSERT_TRUE(playToStarsThenMiss(1)) << "the finger played " << tilesPlayed << " tiles";
     // With a star the game offers to continue; the player declines.
     ASSERT_TRUE(
@@ -318,28 +330,6 @@ void WholeGameTest::backOut()
         driver.stepSeconds(1.0f);
     }
     EXPECT_TRUE(engine::Director::getInstance().isEnding()) << where();
-}
-
-bool WholeGameTest::playForSecondsThenMiss(float seconds)
-{
-    TileFinger finger([this](int id, const engine::Vec2& at) { driver.press(at, id); },
-                      [this](int id, const engine::Vec2& at) { driver.release(at, id); });
-    const int frames = static_cast<int>(seconds / engine::HeadlessDriver::kFrame);
-    for (int frame = 0; frame < frames; ++frame) {
-        auto* game = screen<BaseGame>();
-        if (!game || game->getIsGameOver()) {
-            return false;
-        }
-        finger.play(*game);
-        driver.step();
-    }
-    finger.releaseAll();
-    driver.step();
-    tilesPlayed = finger.tilesPressed();
-    return stepUntil([&] {
-        auto* game = screen<BaseGame>();
-        return !game || game->getIsGameOver();
-    });
 }
 
 } // namespace e2e
