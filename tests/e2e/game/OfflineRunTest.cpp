@@ -26,6 +26,7 @@ TEST_F(OfflineRunTest, EveryOfflineScreenFromTheFirstStartOn)
     ASSERT_NO_FATAL_FAILURE(battleWithoutNetwork());
     ASSERT_NO_FATAL_FAILURE(achievementRewards());
     ASSERT_NO_FATAL_FAILURE(backOut());
+    ASSERT_NO_FATAL_FAILURE(secondStart());
 }
 
 } // namespace

@@ -110,6 +110,14 @@ protected:
     }
 
     void battleAgainstBots();
+    void checkMoreGame(MoreGame& screen) override
+    {
+        EXPECT_TRUE(waitFor([&] { return !screen.getAppDetailsShown().empty(); }))
+            << "the promoted games came from the promotion folder";
+        if (!screen.getAppDetailsShown().empty()) {
+            EXPECT_EQ(screen.getAppDetailsShown().front().title, "Guitar & Drums");
+        }
+    }
 
     integration::TempFolder folder_;
     integration::ServerProcess scores_;
@@ -185,6 +193,9 @@ TEST_F(OnlineRunTest, TheWholeGameAgainstBothServers)
     ASSERT_NO_FATAL_FAILURE(achievementRewards());
     expectServerHoldsTheStore(me);
     ASSERT_NO_FATAL_FAILURE(backOut());
+    ASSERT_NO_FATAL_FAILURE(secondStart());
+    EXPECT_TRUE(waitFor([&] { return Manager::getMyPlayerInfo().id == me; }))
+        << "signed in again as the same guest";
 }
 
 } // namespace

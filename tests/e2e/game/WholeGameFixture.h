@@ -23,6 +23,7 @@
 #include "plugins/social/ScriptedSocialNetwork.h"
 #include "scenes/Base.h"
 #include "scenes/MainScene.h"
+#include "scenes/MoreGame.h"
 #include "state/GameApplication.h"
 #include "state/SceneTable.h"
 #include "state/ServerSettings.h"
@@ -265,7 +266,12 @@ protected:
     void rankings(const std::function<void(RankingLayer&)>& check);
     void battleWithoutNetwork();
     void backOut();
+    // Starts the program again on the same stored state: the main scene
+    // shows what the first run stored.
+    void secondStart();
 
+    // What the promoted-games screen shows: nothing without a server.
+    virtual void checkMoreGame(MoreGame& screen) { EXPECT_TRUE(screen.getAppDetailsShown().empty()); }
     void expectTopBarShowsTheStore();
     // Touches, then waits until the dialog on top has closed and left the tree.
     bool closesTopDialog(const std::function<void()>& touch);

@@ -18,6 +18,9 @@
 #include "scenes/Start.h"
 #include "state/Manager.h"
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/platform/UserDefault.h"
+
 namespace e2e {
 
 namespace {
@@ -114,6 +117,7 @@ void WholeGameTest::settingsMoreGamesAndLanguage()
     ASSERT_TRUE(tapListItem("listView", 2));
     ASSERT_TRUE(stepUntil([&] { return screen<MoreGame>() != nullptr; }, 120)) << where();
     driver.stepSeconds(1.0f);
+    checkMoreGame(*screen<MoreGame>());
     driver.backKey();
     ASSERT_TRUE(stepUntil([&] { return screen<Settings>() != nullptr; }, 120)) << where();
     driver.stepSeconds(1.0f);
@@ -320,6 +324,40 @@ void WholeGameTest::battleWithoutNetwork()
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 300)) << where();
     EXPECT_EQ(Manager::getCoinNumber(), coins) << "a battle that never began costs nothing";
     driver.stepSeconds(1.5f);
+}
+
+void WholeGameTest::secondStart()
+{
+    const int coins = Manager::getCoinNumber();
+    const int level = Manager::getPlayerLevel();
+    const Record first = Manager::getGameRecord(Start::kFirstSong);
+    const Record bought = Manager::getGameRecord(kCoinSong);
+    const MyLanguageType language = Manager::getCurrentLanguage();
+
+    // The program ended; it starts again on the same writable folder, with
+    // nothing of the last run in memory.
+    engine::Director::destroyInstance();
+    engine::AutoreleasePool::current().drain();
+    engine::HttpClient::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    SceneTable::clear();
+    MainScene::resetRunState();
+    gametest::resetSingletons();
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::Director::getInstance().setView(&driver.view());
+    GameApplication again;
+    engine::FileUtils::getInstance().setSearchPaths({});
+    ASSERT_TRUE(again.onLaunch());
+    ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; })) << "a later start skips the intro";
+    driver.stepSeconds(2.0f);
+    EXPECT_EQ(Manager::getCoinNumber(), coins);
+    EXPECT_EQ(Manager::getPlayerLevel(), level);
+    EXPECT_EQ(Manager::getCurrentLanguage(), language);
+    EXPECT_EQ(Manager::getGameRecord(Start::kFirstSong).score, first.score);
+    EXPECT_EQ(Manager::getGameRecord(Start::kFirstSong).stars, first.stars);
+    EXPECT_EQ(Manager::getGameRecord(kCoinSong).score, bought.score);
+    expectTopBarShowsTheStore();
+    EXPECT_EQ(topDialog(), nullptr) << "the day's reward was taken: " << where();
 }
 
 void WholeGameTest::backOut()
