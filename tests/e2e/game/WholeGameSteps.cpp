@@ -8,6 +8,7 @@
 #include "dialogs/PauseDialogLayer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
 #include "gameplay/ChallengeGame.h"
 #include "gameplay/Game.h"
 #include "scenes/Battle.h"
@@ -20,6 +21,9 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/UserDefault.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace e2e {
 
@@ -278,8 +282,9 @@ void WholeGameTest::challenge()
     ASSERT_TRUE(stepUntil([&] { return screen<End>() != nullptr; }, 600)) << where();
     driver.stepSeconds(3.0f);
     dismissResultDialogs();
-    EXPECT_NE(textOf("challengeNode/numText"), "") << where();
-    ASSERT_TRUE(tap("backButton"));
+    EXPECT_GT(Manager::getGameChallengeSpeed(), 0) << "the challenge stored its best speed";
+    EXPECT_GT(shownNumber("challengeNode/numText"), 0) << textOf("challengeNode/numText");
+    driver.backKey(); // the result leaves by the back key as by its button
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 300)) << where();
     driver.stepSeconds(1.5f);
 }
@@ -290,7 +295,24 @@ void WholeGameTest::achievementRewards()
     ASSERT_TRUE(tap("Panel_5/Button_go"));
     ASSERT_TRUE(stepUntil([&] { return screen<Reward>() != nullptr; }, 120)) << where();
     driver.stepSeconds(1.0f);
-    ASSERT_TRUE(tap("backButton"));
+
+    // The star row counts the stars the games so far collected.
+    const int stars = Manager::getAchievementCollectNumber(AchievementType::STAR_NUMBER);
+    EXPECT_GE(stars, 2);
+    std::vector<std::string> shown;
+    std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+        if (auto* text = dynamic_cast<engine::Text*>(node); text && node->getName() == "numText") {
+            shown.push_back(text->getString());
+        }
+        for (engine::Node* child : node->getChildren()) {
+            visit(child);
+        }
+    };
+    visit(driver.screenLayer());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), std::to_string(stars) + "/10"), shown.end())
+        << "no row shows " << stars << "/10";
+
+    driver.backKey();
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 120)) << where();
     driver.stepSeconds(1.5f);
 }
