@@ -17,6 +17,7 @@ TEST_F(OfflineRunTest, EveryOfflineScreenFromTheFirstStartOn)
     ASSERT_NO_FATAL_FAILURE(resultToMainScene());
     ASSERT_NO_FATAL_FAILURE(settingsMoreGamesAndLanguage());
     ASSERT_NO_FATAL_FAILURE(dailyReward());
+    ASSERT_NO_FATAL_FAILURE(freeCoinsByVideo());
     ASSERT_NO_FATAL_FAILURE(playFromTheSongList());
     ASSERT_NO_FATAL_FAILURE(challenge());
     ASSERT_NO_FATAL_FAILURE(rankings([](RankingLayer& ranking) {

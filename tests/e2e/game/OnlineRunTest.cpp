@@ -178,6 +178,7 @@ TEST_F(OnlineRunTest, TheWholeGameAgainstBothServers)
     expectServerHoldsTheStore(me);
     ASSERT_NO_FATAL_FAILURE(settingsMoreGamesAndLanguage());
     ASSERT_NO_FATAL_FAILURE(dailyReward());
+    ASSERT_NO_FATAL_FAILURE(freeCoinsByVideo());
     ASSERT_NO_FATAL_FAILURE(playFromTheSongList());
     ASSERT_NO_FATAL_FAILURE(challenge());
     ASSERT_NO_FATAL_FAILURE(rankings([&](RankingLayer& ranking) {

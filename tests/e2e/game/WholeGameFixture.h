@@ -259,6 +259,7 @@ protected:
     void resultToMainScene();
     void settingsMoreGamesAndLanguage();
     void dailyReward();
+    void freeCoinsByVideo();
     void playFromTheSongList();
     void challenge();
     void achievementRewards();

@@ -184,6 +184,24 @@ void WholeGameTest::dailyReward()
     expectTopBarShowsTheStore();
 }
 
+void WholeGameTest::freeCoinsByVideo()
+{
+    // The ad kit has a video ready; watching it to its end pays once.
+    ads->setAvailable("rewarded", true);
+    ads->fireReceive("rewarded");
+    ASSERT_TRUE(scrollTo("Panel_3/Image_bg_1/Button_go"));
+    const int coins = Manager::getCoinNumber();
+    ASSERT_TRUE(tap("Panel_3/Image_bg_1/Button_go"));
+    driver.stepSeconds(1.0f);
+    EXPECT_EQ(ads->countCalls("show rewarded"), 1);
+    EXPECT_EQ(Manager::getCoinNumber(), coins + 100);
+    ASSERT_TRUE(tap("Panel_3/Image_bg_1/Button_go")) << "no video is ready now";
+    driver.stepSeconds(1.0f);
+    EXPECT_EQ(Manager::getCoinNumber(), coins + 100) << "one video, one payment";
+    driver.stepSeconds(2.0f);
+    expectTopBarShowsTheStore();
+}
+
 engine::Node* WholeGameTest::songPlayButton(int song) const
 {
     engine::Node* found = nullptr;
