@@ -6,6 +6,7 @@
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
 #include "engine/render/Texture2D.h"
+#include "tools/StringReplace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,13 +23,6 @@ std::unique_ptr<HttpAvatar>& instanceSlot()
 {
     static std::unique_ptr<HttpAvatar> instance;
     return instance;
-}
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
 }
 
 bool isWebAddress(const std::string& url)
@@ -106,7 +100,7 @@ HttpAvatar::~HttpAvatar() = default;
 std::string HttpAvatar::cacheFileName(const std::string& url, const std::string& fileName)
 {
     std::string name = fileName;
-    replaceAll(name, "/", "-");
+    myStringReplace(name, "/", "-");
     if (isPlainFileName(name)) {
         return name;
     }

@@ -16,6 +16,12 @@ AdMobManager* AdMobManager::getInstance()
     return &instance;
 }
 
+void AdMobManager::resetInstance()
+{
+    getInstance()->videoListener_.reset();
+    getInstance()->videoLoaded_ = false;
+}
+
 void AdMobManager::init()
 {
     videoLoaded_ = false;

@@ -16,6 +16,8 @@ public:
     static constexpr float kReloadSeconds = 10.0f;
 
     static AdMobManager* getInstance();
+    // Back to the first-use state: no listener, no video.
+    static void resetInstance();
     void init();
 
     // Shows the loaded video and returns true; false, doing nothing, when none is.

@@ -64,6 +64,18 @@ AppsManager* AppsManager::getInstance()
     return &instance;
 }
 
+void AppsManager::resetInstance()
+{
+    AppsManager& apps = *getInstance();
+    apps.settings_ = Settings();
+    apps.appDetails.clear();
+    apps.listener.reset();
+    apps.retryCount = 0;
+    apps.appsXmlDownloaded = false;
+    apps.listFetchUnderWay_ = false;
+    ++apps.listGeneration_;
+}
+
 std::string AppsManager::iconFileName(int appId)
 {
     return "app_icon_" + std::to_string(appId) + ".png";

@@ -36,6 +36,9 @@ public:
     };
 
     static AppsManager* getInstance();
+    // Back to the first-use state; answers still under way for the old list
+    // are ignored.
+    static void resetInstance();
 
     void setSettings(Settings settings) { settings_ = std::move(settings); }
     const Settings& getSettings() const { return settings_; }

@@ -8,6 +8,12 @@ LeaderboardManager* LeaderboardManager::getInstance()
     return &instance;
 }
 
+void LeaderboardManager::resetInstance()
+{
+    getInstance()->signedIn_ = false;
+    getInstance()->freshListPending_ = false;
+}
+
 void LeaderboardManager::login(Platform platform)
 {
     if (platform == Platform::GamesService || platform == Platform::GamesServiceAlternate) {

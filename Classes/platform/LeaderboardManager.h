@@ -8,6 +8,8 @@ public:
     enum class Platform { GamesService = 0, GamesServiceAlternate = 1 };
 
     static LeaderboardManager* getInstance();
+    // Back to the first-use state: signed out, no list expected.
+    static void resetInstance();
 
     void login(Platform platform);
     // The host reported a successful sign-in.

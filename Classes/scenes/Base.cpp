@@ -13,7 +13,10 @@
 
 using namespace engine;
 
-Base* Base::create() { return createRef<Base>(); }
+Base* Base::create()
+{
+    return createRef<Base>();
+}
 
 Scene* Base::createScene()
 {
@@ -32,7 +35,14 @@ bool Base::init()
     return true;
 }
 
-Base::~Base() = default; // the stack releases its dialogs
+Base::~Base()
+{
+    // A layer freed without ever leaving the screen still owns a
+    // fixed-priority listener, which is not tied to the node.
+    if (touchEffListener_ && Director::hasInstance()) {
+        getEventDispatcher().removeEventListener(touchEffListener_.get());
+    }
+}
 
 void Base::onEnter()
 {
@@ -47,6 +57,8 @@ void Base::onExit()
     Layer::onExit();
     if (touchEffListener_) {
         getEventDispatcher().removeEventListener(touchEffListener_.get());
+        touchEffListener_.reset();
+        isAddTouchEff_ = false;
     }
 }
 
@@ -101,9 +113,13 @@ bool Base::touchBegan(Touch* touch, Event*)
     return true;
 }
 
-void Base::touchMoved(Touch*, Event*) {}
+void Base::touchMoved(Touch*, Event*)
+{
+}
 
-void Base::touchEnded(Touch*, Event*) {}
+void Base::touchEnded(Touch*, Event*)
+{
+}
 
 void Base::addTouchEff(const Vec2& point)
 {
@@ -122,8 +138,9 @@ void Base::addTouchEff(const Vec2& point)
         const float s = static_cast<float>(random.randomReal(0.1, 0.2));
         const float dx = static_cast<float>(random.randomReal(-40.0, 40.0));
         const float dy = static_cast<float>(random.randomReal(50.0, 100.0));
-        sparkle->runAction(Sequence::create(
-            EaseSineOut::create(Spawn::create(MoveBy::create(d, Vec2(dx, dy)), ScaleTo::create(d, s), FadeOut::create(d))),
-            RemoveSelf::create()));
+        sparkle->runAction(
+            Sequence::create(EaseSineOut::create(Spawn::create(MoveBy::create(d, Vec2(dx, dy)),
+                                                               ScaleTo::create(d, s), FadeOut::create(d))),
+                             RemoveSelf::create()));
     }
 }

@@ -15,6 +15,22 @@ BgMusicManager* BgMusicManager::getInstance()
     return &instance;
 }
 
+void BgMusicManager::resetInstance()
+{
+    BgMusicManager& music = *getInstance();
+    music.score_ = PianoScoreIndividuality();
+    for (auto& sounds : music.partSounds_) {
+        sounds.clear();
+    }
+    music.loop_ = false;
+    music.playing_ = false;
+    music.secondsPerBeat_ = {{0.0f, 0.0f, 0.0f}};
+    music.song_ = -1;
+    music.index_ = 0;
+    music.part_ = 0;
+    music.host_ = nullptr;
+}
+
 std::vector<SinglePianoSound> BgMusicManager::initTilePianoSoundsCallfunc(PianoScoreOrganization part)
 {
     return ::initTilePianoSoundsCallfunc(part);

@@ -19,6 +19,9 @@ public:
     static constexpr float kGain = 0.4f;
 
     static BgMusicManager* getInstance();
+    // Back to the first-use state, forgetting the host and schedule of a run
+    // that has ended (a test's engine is gone with it).
+    static void resetInstance();
 
     void playBgMusic(engine::Node* host, int song, bool loop);
     void pauseBgMusic();

@@ -58,6 +58,15 @@ GameDataManager* GameDataManager::getInstance()
     return &instance;
 }
 
+void GameDataManager::resetInstance()
+{
+    GameDataManager& data = *getInstance();
+    data.listener = nullptr;
+    data.listenerOwner_ = nullptr;
+    data.gameData_.clear();
+    data.retryCount_ = 0;
+}
+
 void GameDataManager::setListener(std::function<void()> callback, const void* owner)
 {
     listener = std::move(callback);

@@ -41,6 +41,8 @@ private:
 class GameDataManager {
 public:
     static GameDataManager* getInstance();
+    // Back to the first-use state: no listener, no numbers.
+    static void resetInstance();
 
     // One slot. Set it with an owner and clear it with the same owner, so a
     // leaving screen cannot clear its successor's listener.

@@ -2,6 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -65,11 +66,20 @@ void HeadlessDriver::runScene(Scene* scene)
     step();
 }
 
-void HeadlessDriver::press(const Vec2& location, int id) { view_->queuePress(id, location); }
+void HeadlessDriver::press(const Vec2& location, int id)
+{
+    view_->queuePress(id, location);
+}
 
-void HeadlessDriver::move(const Vec2& location, int id) { view_->queueMove(id, location); }
+void HeadlessDriver::move(const Vec2& location, int id)
+{
+    view_->queueMove(id, location);
+}
 
-void HeadlessDriver::release(const Vec2& location, int id) { view_->queueRelease(id, location); }
+void HeadlessDriver::release(const Vec2& location, int id)
+{
+    view_->queueRelease(id, location);
+}
 
 void HeadlessDriver::tap(const Vec2& location, int id)
 {
@@ -100,12 +110,86 @@ void HeadlessDriver::backKey()
     step();
 }
 
-Scene* HeadlessDriver::runningScene() const { return Director::getInstance().getRunningScene(); }
+Scene* HeadlessDriver::runningScene() const
+{
+    return Director::getInstance().getRunningScene();
+}
+
+Node* HeadlessDriver::screenLayer() const
+{
+    Scene* scene = runningScene();
+    if (!scene || scene->getChildren().empty()) {
+        return nullptr;
+    }
+    return scene->getChildren().front();
+}
 
 Node* HeadlessDriver::find(const std::string& path) const
 {
     Scene* scene = runningScene();
-    return scene ? scene->getChildByPath(path) : nullptr;
+    if (!scene) {
+        return nullptr;
+    }
+    if (Node* found = scene->getChildByPath(path)) {
+        return found;
+    }
+    Node* layer = screenLayer();
+    return layer ? layer->getChildByPath(path) : nullptr;
+}
+
+Vec2 HeadlessDriver::worldCentre(const Node& node)
+{
+    const Size& size = node.getContentSize();
+    return node.convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
+bool HeadlessDriver::tapNode(const std::string& path, int id)
+{
+    Node* node = find(path);
+    if (!node) {
+        return false;
+    }
+    tap(worldCentre(*node), id);
+    return true;
+}
+
+bool HeadlessDriver::pressNode(const std::string& path, int id)
+{
+    Node* node = find(path);
+    if (!node) {
+        return false;
+    }
+    press(worldCentre(*node), id);
+    return true;
+}
+
+bool HeadlessDriver::releaseNode(const std::string& path, int id)
+{
+    Node* node = find(path);
+    if (!node) {
+        return false;
+    }
+    release(worldCentre(*node), id);
+    return true;
+}
+
+bool HeadlessDriver::holdNode(const std::string& path, float seconds, int id)
+{
+    Node* node = find(path);
+    if (!node) {
+        return false;
+    }
+    hold(worldCentre(*node), seconds, id);
+    return true;
+}
+
+void HeadlessDriver::hold(const Vec2& location, float seconds, int id)
+{
+    press(location, id);
+    step();
+    stepSeconds(seconds);
+    release(location, id);
+    step();
 }
 
 } // namespace engine

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
-#include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/testing/FakeClock.h"
 #include "engine/testing/HeadlessView.h"
 
@@ -48,13 +48,26 @@ public:
     void backKey();
 
     Scene* runningScene() const;
-    // Follows "a/b/c" from the running scene through direct children.
+    // The screen's own layer: the first child of the running scene (a scene
+    // change wraps the screen's layer in an unnamed scene).
+    Node* screenLayer() const;
+    // Follows "a/b/c" through direct children from the running scene, or,
+    // when the scene has no such path, from the screen's layer.
     Node* find(const std::string& path) const;
-    template <typename T>
-    T* find(const std::string& path) const
-    {
-        return dynamic_cast<T*>(find(path));
-    }
+    template <typename T> T* find(const std::string& path) const { return dynamic_cast<T*>(find(path)); }
+
+    // The world position of a node's centre (its content box), where a
+    // finger touching it would land.
+    static Vec2 worldCentre(const Node& node);
+    // Taps, presses or releases the node at `path` at its world centre; false
+    // (and nothing sent) when the path finds nothing.
+    bool tapNode(const std::string& path, int id = 0);
+    bool pressNode(const std::string& path, int id = 0);
+    bool releaseNode(const std::string& path, int id = 0);
+    // Presses the node, steps `seconds`, releases where it was pressed.
+    bool holdNode(const std::string& path, float seconds, int id = 0);
+    // Presses at `location`, steps `seconds`, releases there, one frame.
+    void hold(const Vec2& location, float seconds, int id = 0);
 
     HeadlessView& view() { return *view_; }
     FakeClock& clock() { return *clock_; }

@@ -23,7 +23,7 @@ def audition_dialog():
     return layout([shelter(), dialog_bg(size, [
         close_button(size),
         sprite("pictureShadow", "listen_ui_picture_background.png", (310, 480)),
-        image("picture", "picture_twinkle_twinkle_little_star.png", (310, 480), scale=1.2),
+        sprite("picture", "picture_twinkle_twinkle_little_star.png", (310, 480), scale=1.2),
         text("nameText", "", (310, 300), 38, INK),
         image("timeProgressBar", "common_ui_bar_bg.png", (310, 230), (460, 16), [
             # the fill follows the dot: the code sets its width to the dot's x

@@ -15,7 +15,7 @@ def game_scene():
         panel("Panel_yanpi_0", (438.93, 126), (45, 20), anchor=[0.5, 1], color=[138, 147, 166], opacity=255),
     ])
     lines = node("lineNode", (0, 0), [sprite(f"line{i}", "game_ui_line.png", (180 * i, 640), scale=[1, 80]) for i in (1, 2, 3)])
-    hud = node("functionNode", (0, 0), [
+    hud = node("functionNode", (0, 0), cascadeOpacity=True, children=[
         button("pauseButton", "game_ui_button_pause.png", (56, 1220)),
         sprite("barbg", "game_ui_bar_bg.png", (360, 1236), [
             bar("LoadingBar", "game_ui_bar.png", (150, 12), (292, 16), 0)]),
@@ -25,7 +25,7 @@ def game_scene():
         text("scoreNumText", "0", (360, 1140), 96, PINK, outline={"color": [255, 255, 255, 255], "width": 3}),
         text("nameText", "", (360, 1040), 40, TEXT, outline={"color": [255, 255, 255, 255], "width": 2}),
         node("starNode", (360, 960)),
-        node("coinNode", (620, 1160), [
+        node("coinNode", (620, 1160), cascadeOpacity=True, children=[
             sprite("light", "game_ui_light.png", (-40, 0), scale=0.6),
             sprite("coinIcon", "main_ui_icon_gold_1.png", (-40, 0)),
             text("numText", "0", (10, 0), 36, GOLD, anchor=[0, 0.5], outline={"color": [255, 255, 255, 255], "width": 2}),
@@ -93,7 +93,7 @@ def end_scene():
         text("expText", "+0", (-130, -100), 32, BLUE, anchor=[0, 0.5]),
         sprite("coinIcon", "common_ui_top_icon_icon.png", (60, -100)),
         text("coinNumText", "+0", (90, -100), 32, GOLD, anchor=[0, 0.5]),
-        node("newRecord", (190, 90), [
+        node("newRecord", (190, 90), cascadeOpacity=True, children=[
             sprite("ribbon", "ending_ui_new_record.png", (0, 0), rotation=20),
             text("text", "New record!", (0, 0), 28, WHITE, rotation=20)], visible=False),
     ])
@@ -104,7 +104,7 @@ def end_scene():
         text("bestText", "", (0, 10), 30, SOFT),
         text("expText", "+0", (0, -40), 34, BLUE),
         text("text2", "The faster you tap, the more EXP you earn!", (0, -100), 26, SOFT),
-        node("newRecord", (200, 200), [
+        node("newRecord", (200, 200), cascadeOpacity=True, children=[
             sprite("ribbon", "ending_ui_new_record.png", (0, 0), rotation=20),
             text("text", "New record!", (0, 0), 28, WHITE, rotation=20)], visible=False),
     ], visible=False)
@@ -176,7 +176,7 @@ def battle_scene():
     items = [panel(f"item{i}", (0, 0), (600, 80), [
         image("bg", "common_ui_panel_inner.png", (300, 40), (580, 70)),
         text("text", key, (300, 42), 30, TEXT)], touch=True) for i, key in enumerate(quick)]
-    chat = node("chatNode", (0, 0), [
+    chat = node("chatNode", (0, 0), cascadeOpacity=True, children=[
         panel("chatShade", (0, 0), SCREEN, color=[0, 0, 0], opacity=90, touch=True),
         button("closeButton", "common_ui_button_close.png", (650, 600)),
         image("emotionFrame", "common_ui_panel.png", (360, 320), (640, 480), [
@@ -184,7 +184,7 @@ def battle_scene():
         image("quickTextFrame", "common_ui_panel.png", (360, 320), (640, 480), [
             listview("listView", (20, 20), (600, 440), items, 8)], anchor=[0.5, 0.5], visible=False),
     ], visible=False)
-    layer = node("layerNode", (0, 0), [
+    layer = node("layerNode", (0, 0), cascadeOpacity=True, children=[
         node("chatFrameNode", (0, 0), chat_frames),
         node("playerNode", (0, 0), [player_frame_battle(i, x, y) for i, (x, y) in
                                     enumerate([(200, 1010), (520, 1010), (200, 820), (520, 820)], start=1)]),

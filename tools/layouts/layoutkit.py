@@ -174,9 +174,9 @@ def screen_bg(name="bg", children=()):
     return sprite(name, None, (360, 640), children, file="menu_background.png")
 
 
-def layout(root_children, sheets=(), name="root"):
+def layout(root_children, sheets=(), name="root", **root_kw):
     doc = {"version": 1}
     if sheets:
         doc["sheets"] = list(sheets)
-    doc["root"] = {"kind": "Node", "name": name, "size": list(SCREEN), "children": list(root_children)}
+    doc["root"] = {"kind": "Node", "name": name, "size": list(SCREEN), **root_kw, "children": list(root_children)}
     return doc

@@ -172,7 +172,7 @@ def settings_scene():
         text("Text_title", "Settings", (360, 1110), 44, INK),
         button("backButton", "common_ui_button_back.png", (60, 1110)),
         listview("listView", (30, 160), (660, 880), rows, 14),
-    ])
+    ], cascadeOpacity=True)
 
 
 def more_game_scene():
