@@ -44,4 +44,12 @@ seed GameDataXmlFuzzer
 seed AppsXmlFuzzer
 seed LayoutReaderFuzzer "$root"/res/csb/*.csb
 seed PlistFuzzer "$root"/res/particle/*.plist "$root"/res/plist/*.plist
+# Token lists for the text formats, picked up by the runners as dict/<fuzzer>.
+mkdir -p "$dir/dict"
+for name in GameDataXmlFuzzer AppsXmlFuzzer PlistFuzzer; do
+  cp "$root/tests/fuzz/xml.dict" "$dir/dict/$name"
+done
+for name in ServerReplyFuzzer ScoreGrammarFuzzer LayoutReaderFuzzer; do
+  cp "$root/tests/fuzz/json.dict" "$dir/dict/$name"
+done
 echo "$dir"

@@ -18,8 +18,10 @@ mapfile -t fuzzers < <(cd "$dir/tests/fuzz" && ls -1 *Fuzzer | sort)
 run_one() {
   local name="$1"
   mkdir -p "$dir/artifacts/$name"
+  local dict=()
+  [ -f "$dir/dict/$name" ] && dict=(-dict="$dir/dict/$name")
   (cd "$dir" && "./tests/fuzz/$name" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" "corpus/$name" </dev/null \
+    -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" "${dict[@]}" "corpus/$name" </dev/null \
     >"$dir/last-$name.log" 2>&1) && echo 0 >"$dir/last-$name.rc" || echo 1 >"$dir/last-$name.rc"
 }
 

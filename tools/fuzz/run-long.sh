@@ -21,8 +21,10 @@ fi
 run_one() {
   local name="$1"
   mkdir -p "$dir/artifacts/$name"
+  local dict=()
+  [ -f "$dir/dict/$name" ] && dict=(-dict="$dir/dict/$name")
   (cd "$dir" && "./tests/fuzz/$name" -runs="$runs" -max_total_time="$limit" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" "corpus/$name" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" "${dict[@]}" "corpus/$name" \
     </dev/null >"$dir/long-$name.log" 2>&1)
   echo $? >"$dir/long-$name.rc"
 }
