@@ -189,7 +189,8 @@ bool Proxy::writeDue(Connection& c, int destination, Direction& way)
         if (c.fault.kind == FaultKind::Cut) {
             const size_t total = c.up.passed + c.down.passed;
             if (total + length >= c.fault.cutAfterBytes) {
-                length = c.fault.cutAfterBytes - total;
+                // A link broken late may have passed the mark already.
+                length = total >= c.fault.cutAfterBytes ? 0 : c.fault.cutAfterBytes - total;
                 cutHere = true;
             }
         }

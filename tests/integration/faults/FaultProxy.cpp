@@ -1,5 +1,6 @@
 #include "integration/faults/FaultProxy.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <fstream>
@@ -13,6 +14,19 @@ bool FaultProxy::start(int targetPort, const std::vector<std::string>& fault)
                                   folder_.file("proxy.log")};
     args.insert(args.end(), fault.begin(), fault.end());
     return process_.start(std::string(ARPENWELL_BINARY_DIR) + "/tools/faultproxy/faultproxy", args);
+}
+
+void FaultProxy::stop()
+{
+    if (!process_.running()) {
+        return;
+    }
+    const std::optional<int> status = process_.stop();
+    if (status != std::optional<int>(0)) {
+        ADD_FAILURE() << "the fault proxy ended with " << (status ? std::to_string(*status) : "a signal")
+                      << "; its log:\n"
+                      << log();
+    }
 }
 
 void FaultProxy::heal()

@@ -12,9 +12,14 @@ namespace integration {
 
 class FaultProxy {
 public:
+    FaultProxy() = default;
+    FaultProxy(const FaultProxy&) = delete;
+    FaultProxy& operator=(const FaultProxy&) = delete;
     // `fault` is the proxy's fault flags, e.g. {"--cut-after", "0", "--faulty", "2"}.
     bool start(int targetPort, const std::vector<std::string>& fault);
-    void stop() { process_.stop(); }
+    // Stops it; a proxy that crashed or ended badly fails the running test.
+    void stop();
+    ~FaultProxy() { stop(); }
     int port() const { return process_.port(); }
 
     // New connections pass from now on.

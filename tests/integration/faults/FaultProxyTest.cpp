@@ -168,17 +168,19 @@ TEST(FaultProxyTest, HealingPassesNewConnectionsAndBreakingReachesOpenOnes)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(exchange(proxy.port(), 100).echoed, 100u);
 
-    // An open connection that passed so far is reset at its next byte.
+    // An open connection that passed bytes so far (past the cut mark of 0)
+    // is reset at its next byte.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in address = loopback(proxy.port());
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char byte = 0;
+    ASSERT_EQ(send(fd, "y", 1, MSG_NOSIGNAL), 1);
+    ASSERT_EQ(recv(fd, &byte, 1, 0), 1);
     proxy.breakAll();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     send(fd, "x", 1, MSG_NOSIGNAL);
     pollfd wait{fd, POLLIN, 0};
     ASSERT_EQ(poll(&wait, 1, 2000), 1);
-    char byte = 0;
     EXPECT_LE(recv(fd, &byte, 1, 0), 0) << "the link was reset, not echoed";
     close(fd);
     EXPECT_EQ(proxy.connections(), 3) << proxy.log();
