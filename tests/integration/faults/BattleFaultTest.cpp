@@ -143,5 +143,21 @@ TEST_F(BattleFaultTest, ASilentLinkFailsThePendingRequestAndTheReconnectGetsTheR
     breakDuringARequest("drop");
 }
 
+// The client library reconnects on its own without limit (2 s, doubling);
+// the connect waits for that and answers once. An unreachable server is
+// the calling screen's 30 s guard.
+TEST_F(BattleFaultTest, AConnectionResetOnConnectEndsInOneAnswerOnceTheLinkPasses)
+{
+    battleThrough({"--cut-after", "0", "--faulty", "2"});
+    signInAsGuest();
+    std::vector<bool> answers;
+    Network::getInstance()->connectGameServer([&](bool ok) { answers.push_back(ok); }, 2);
+    ASSERT_TRUE(stepUntil([&] { return !answers.empty(); }, std::chrono::seconds(20))) << proxy_->log();
+    stepFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(answers, std::vector<bool>{true}) << proxy_->log();
+    EXPECT_TRUE(Network::getInstance()->isLogin());
+    EXPECT_EQ(proxy_->connections(), 3) << proxy_->log();
+}
+
 } // namespace
 } // namespace integration
