@@ -5,6 +5,10 @@
 # build folder. Used by scripts/fuzz.sh and tools/fuzz/run-long.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: the fuzzers need clang++ (with libFuzzer)" >&2
+  exit 1
+fi
 dir="$root/build/fuzz"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
