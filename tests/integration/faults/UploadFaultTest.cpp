@@ -39,15 +39,33 @@ protected:
         ServerSettings::setScoreServerUrl("http://127.0.0.1:" + std::to_string(proxy_->port()) + "/");
     }
 
-    // Runs the upload to its end; every answer it gave, in order.
-    std::vector<bool> uploadSong(int score, int budget)
+    // Runs an upload to its end; every answer it gave, in order.
+    std::vector<bool> finish(const std::function<void(Network::BoolCallback)>& upload)
     {
         std::vector<bool> answers;
-        Network::getInstance()->uploadSongRecord(
-            score, [&](bool ok) { answers.push_back(ok); }, budget);
+        upload([&](bool ok) { answers.push_back(ok); });
         EXPECT_TRUE(stepUntil([&] { return !answers.empty(); }, std::chrono::seconds(40)));
         stepFor(std::chrono::milliseconds(200)); // a second answer would come now
         return answers;
+    }
+    std::vector<bool> uploadSong(int score, int budget)
+    {
+        return finish([&](Network::BoolCallback done) {
+            Network::getInstance()->uploadSongRecord(score, std::move(done), budget);
+        });
+    }
+    std::vector<bool> uploadPlayer(int budget)
+    {
+        return finish([&](Network::BoolCallback done) {
+            Network::getInstance()->uploadMyInfo(std::move(done), budget);
+        });
+    }
+
+    // The coins the server holds for the player (its own row ends the list).
+    int serverCoins()
+    {
+        const json list = rank("rank/award", playerId_, 0, 10, 0).json()["data"];
+        return list.is_array() && !list.empty() ? list.back().value("coin", -1) : -1;
     }
 
     // The best score the server keeps for the player and the song, 0 if none.
@@ -89,6 +107,12 @@ TEST_F(UploadFaultTest, EveryFaultWithinTheBudgetEndsInOneSuccess)
         EXPECT_EQ(uploadSong(score, c.budget), std::vector<bool>{true});
         EXPECT_EQ(proxy_->connections(), c.connections) << proxy_->log();
         EXPECT_EQ(serverBest(), score);
+
+        throughProxy(c.fault);
+        Manager::setCoinNumber(score);
+        EXPECT_EQ(uploadPlayer(c.budget), std::vector<bool>{true});
+        EXPECT_EQ(proxy_->connections(), c.connections) << proxy_->log();
+        EXPECT_EQ(serverCoins(), score);
     }
 }
 
