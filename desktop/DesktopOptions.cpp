@@ -26,11 +26,12 @@ const char* desktopUsage()
            "  --promotion-server URL   address of the promotion server\n"
            "  --frames N               end after N frames\n"
            "  --screenshot FILE        write the last frame as a PNG\n"
+           "  --song N                 start the game of song N (0-based row of the song table)\n"
            "  --help                   this text\n";
 }
 
-std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv, const std::string& defaultRoot,
-                                                  std::string& error)
+std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv,
+                                                  const std::string& defaultRoot, std::string& error)
 {
     DesktopOptions options;
     options.resourceRoot = defaultRoot;
@@ -52,7 +53,7 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
             target = &options.promotionServerUrl;
         } else if (name == "--screenshot") {
             target = &options.screenshotPath;
-        } else if (name != "--frames") {
+        } else if (name != "--frames" && name != "--song") {
             error = "unknown option " + name;
             return std::nullopt;
         }
@@ -66,6 +67,15 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
             continue;
         }
         char* end = nullptr;
+        if (name == "--song") {
+            const long song = std::strtol(value.c_str(), &end, 10);
+            if (value[0] == '-' || *end != '\0' || song > 100000) {
+                error = "--song needs a song number from 0, not " + value;
+                return std::nullopt;
+            }
+            options.song = static_cast<int>(song);
+            continue;
+        }
         const unsigned long long frames = std::strtoull(value.c_str(), &end, 10);
         if (value[0] == '-' || *end != '\0' || frames == 0) {
             error = "--frames needs a positive whole number, not " + value;

@@ -6,12 +6,13 @@
 
 // What the arpenwell program is told on its command line.
 struct DesktopOptions {
-    std::string resourceRoot;  // folder holding res/
-    std::string writablePath;  // saved state
+    std::string resourceRoot;       // folder holding res/
+    std::string writablePath;       // saved state
     std::string scoreServerUrl;     // empty: the game's default
     std::string promotionServerUrl; // empty: the game's default
     uint64_t frames = 0;            // 0: until the window is closed
     std::string screenshotPath;     // empty: none
+    int song = -1;                  // >= 0: start this song's game at once
     bool help = false;
 };
 
@@ -20,7 +21,7 @@ struct DesktopOptions {
 std::string defaultWritablePath();
 
 // Parses argv; on a bad command line returns nothing and sets `error`.
-std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv, const std::string& defaultRoot,
-                                                  std::string& error);
+std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv,
+                                                  const std::string& defaultRoot, std::string& error);
 
 const char* desktopUsage();

@@ -1,18 +1,21 @@
-// The desktop program: an SDL window, drawing and sound for the engine, then
-// the frame loop. The game's scenes are not built yet, so it runs an empty one.
+// The desktop program: the desktop stand-ins for the phone's host, ads and
+// games service, an SDL window, drawing and sound, then the game's own
+// launch and the frame loop.
 #include "DesktopOptions.h"
+#include "DirectSongStart.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlFrameLoop.h"
 #include "engine/sdl/SdlView.h"
 #include "network/Facebook.h"
+#include "plugins/DesktopStandIns.h"
 #include "plugins/social/DesktopSocialNetwork.h"
+#include "state/GameApplication.h"
 #include "state/ServerSettings.h"
 
 #include <SDL.h>
@@ -46,24 +49,32 @@ int main(int argc, char** argv)
     // path, profile pictures from the score server's static folder.
     sdkbox::PluginFacebook::setSocialNetwork(std::make_shared<sdkbox::DesktopSocialNetwork>());
     Facebook::setPictureBaseUrl(ServerSettings::getScoreServerUrl() + "social/");
+    const auto gamesService = plugins::installDesktopStandIns();
 
     int status = 0;
     {
+        // Made before the window, which asks it for the surface attributes.
+        GameApplication application;
         engine::Director& director = engine::Director::getInstance();
         engine::RefPtr<engine::SdlView> view(engine::SdlView::create());
         if (!view) {
             engine::Director::destroyInstance();
+            plugins::uninstallStandIns();
             SDL_Quit();
             return 1;
         }
-        view->setDesignResolutionSize(720.0f, 1280.0f, engine::ResolutionPolicy::ShowAll);
         view->setCaptureOnClose(!options->screenshotPath.empty());
         director.setView(view.get());
         director.setRenderer(view->createRenderer());
         engine::AudioPlayer::setCurrent(engine::SdlAudioPlayer::open());
 
-        engine::log("Arpenwell: the game's scenes are not built yet; the window shows an empty scene.");
-        director.runWithScene(engine::Scene::create());
+        if (!application.onLaunch()) {
+            engine::log("Arpenwell: the game did not launch");
+            status = 1;
+        } else if (options->song >= 0) {
+            // Straight into a song's game in place of the loading scene.
+            startSongDirectly(options->song);
+        }
         engine::runFrameLoop(options->frames, [&](uint64_t frame) {
             if (!options->screenshotPath.empty() && options->frames > 0 && frame + 1 == options->frames) {
                 view->captureNextFrame();
@@ -78,6 +89,7 @@ int main(int argc, char** argv)
     }
     engine::Director::destroyInstance();
     engine::AudioPlayer::setCurrent(nullptr);
+    plugins::uninstallStandIns();
     SDL_Quit();
     return status;
 }

@@ -166,11 +166,13 @@ void PomeloOnline::watchConnection(const std::vector<pomelo::EventType>& events)
         if (live && pomelo::isConnectionLoss(event)) {
             lost = true;
             live = false;
+            lastLossKick_ = event == pomelo::EventType::Kicked;
         }
     }
     int state = client_->getState();
     if (live && (state == CONNECTING || state == DISCONNECTED)) {
         lost = true; // its event comes in a later frame, where it is no longer counted
+        lastLossKick_ = false;
     }
     if (lost) {
         status_ = NO_STATE; // a connectGame from the callback starts afresh

@@ -61,6 +61,9 @@ public:
     bool getIsConnectPomelo() const { return status_ == CONNECTED; }
     bool getIsEnterGameServer() const { return entered_; }
     bool getIsConnectGameServer() const { return getIsConnectPomelo() && getIsEnterGameServer(); }
+    // The last lost connection ended with the server's kick: a reconnect
+    // would only take the seat back from whoever the server chose.
+    bool wasLastLossKick() const { return lastLossKick_; }
     int getStatus() const { return status_; }
 
     // Run every time a live connection is lost; replaces the earlier one.
@@ -106,6 +109,7 @@ private:
     std::function<void()> stopCallback_;
     StateCallback connectCallback_; // the caller waiting for status 3
     std::function<void()> lostCallback_;
+    bool lastLossKick_ = false;
     bool entered_ = false;
     bool stopping_ = false; // a stop asked for this disconnect: not a loss
     std::string host_;

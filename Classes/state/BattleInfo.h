@@ -21,5 +21,6 @@ struct BattleGameInfo {
 // Handed from the battle game to the battle result.
 struct BattleEndInfo {
     bool isFail = true;
+    bool isAborted = false; // the server called the battle off: no final result comes
     std::vector<BattlePoint> points;
 };

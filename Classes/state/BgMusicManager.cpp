@@ -62,7 +62,8 @@ void BgMusicManager::playBgMusic(engine::Node* host, int song, bool loop)
 void BgMusicManager::initTilePianoSounds()
 {
     const float tileBeats = Manager::getSongInfo(song_).tileBeats;
-    const float secondsPerTile = score_.baseBpm > 0 ? 60.0f / static_cast<float>(score_.baseBpm) * tileBeats : 0.0f;
+    const float secondsPerTile =
+        score_.baseBpm > 0 ? 60.0f / static_cast<float>(score_.baseBpm) * tileBeats : 0.0f;
     for (size_t k = 0; k < 3; ++k) {
         partSounds_[k] = initTilePianoSoundsCallfunc(score_.organizations[k]);
         const float baseBeats = score_.organizations[k].baseBeats;
@@ -106,8 +107,9 @@ void BgMusicManager::playSoundFromIndex(int part, int index)
     playPianoSound(p, sound.meanCells());
     playPianoSound(p, sound.assistCells());
     const float seconds = sound.getDelayBeats() * secondsPerBeat_[static_cast<size_t>(p)];
-    engine::Action* next = engine::Sequence::create(
-        engine::DelayTime::create(seconds), engine::CallFunc::create([this, p, i] { playSoundFromIndex(p, i + 1); }));
+    engine::Action* next =
+        engine::Sequence::create(engine::DelayTime::create(seconds),
+                                 engine::CallFunc::create([this, p, i] { playSoundFromIndex(p, i + 1); }));
     next->setTag(bgMusicActionTag);
     host_->runAction(next);
 }
@@ -122,10 +124,10 @@ void BgMusicManager::playPianoSound(int part, const std::vector<PianoScoreCell>&
     for (size_t c = 0; c < cells.size(); ++c) {
         const PianoScoreCell& leader = cells[c];
         auto queueAt = [this](float when, std::string file) {
-            host_->runAction(engine::Sequence::create(
-                engine::DelayTime::create(when), engine::CallFunc::create([file] {
-                    Manager::playPianoSoundEffect(file, false, 1.0f, 0.0f, kGain);
-                })));
+            host_->runAction(
+                engine::Sequence::create(engine::DelayTime::create(when), engine::CallFunc::create([file] {
+                                             Manager::playPianoSoundEffect(file, false, 1.0f, 0.0f, kGain);
+                                         })));
         };
         queueAt(t, leader.getFileName());
         while (c + 1 < cells.size() && cells[c + 1].beats == 0.0f) {
@@ -136,7 +138,10 @@ void BgMusicManager::playPianoSound(int part, const std::vector<PianoScoreCell>&
     }
 }
 
-void BgMusicManager::update(float) { Manager::drainPianoSounds(kGain); }
+void BgMusicManager::update(float)
+{
+    Manager::drainPianoSounds(kGain);
+}
 
 void BgMusicManager::pauseBgMusic()
 {
@@ -154,7 +159,15 @@ void BgMusicManager::resumeBgMusic()
         return;
     }
     engine::Director::getInstance().getActionManager().resumeTarget(host_);
-    engine::Director::getInstance().getScheduler().scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+    engine::Director::getInstance().getScheduler().scheduleUpdate(this, 0, false,
+                                                                  [this](float dt) { update(dt); });
+}
+
+void BgMusicManager::stopBgMusic(const engine::Node* host)
+{
+    if (host && host == host_) {
+        stopBgMusic();
+    }
 }
 
 void BgMusicManager::stopBgMusic()
@@ -173,4 +186,5 @@ void BgMusicManager::stopBgMusic()
         playing_ = false;
         engine::Director::getInstance().getScheduler().unscheduleUpdate(this);
     }
+    host_ = nullptr;
 }

@@ -27,6 +27,9 @@ public:
     void pauseBgMusic();
     void resumeBgMusic();
     void stopBgMusic();
+    // Stops only the playback `host` started: a leaving screen must not stop
+    // the music its successor, built before it left, has just begun.
+    void stopBgMusic(const engine::Node* host);
 
     void initTilePianoSounds();
     std::vector<SinglePianoSound> initTilePianoSoundsCallfunc(PianoScoreOrganization part);
@@ -34,6 +37,7 @@ public:
     void playPianoSound(int part, const std::vector<PianoScoreCell>& cells);
 
     bool isPlaying() const { return playing_; }
+    const engine::Node* getHost() const { return host_; }
     int getSong() const { return song_; }
     int getPart() const { return part_; }
     int getIndex() const { return index_; }
@@ -51,5 +55,5 @@ private:
     int song_ = -1;
     int index_ = 0;
     int part_ = 0;
-    engine::Node* host_ = nullptr; // not owned: the main scene stops the music before it goes
+    engine::Node* host_ = nullptr; // not owned: its screen stops the music before it goes
 };

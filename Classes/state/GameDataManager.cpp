@@ -40,7 +40,9 @@ void GameDataXMLParser::startElement(const std::string& name, const engine::SAXA
     currentElement_ = name;
 }
 
-void GameDataXMLParser::endElement(const std::string&) {}
+void GameDataXMLParser::endElement(const std::string&)
+{
+}
 
 void GameDataXMLParser::textHandler(const char* text, int length)
 {
@@ -65,6 +67,7 @@ void GameDataManager::resetInstance()
     data.listenerOwner_ = nullptr;
     data.gameData_.clear();
     data.retryCount_ = 0;
+    ++data.generation_;
 }
 
 void GameDataManager::setListener(std::function<void()> callback, const void* owner)
@@ -85,6 +88,7 @@ void GameDataManager::removeListener(const void* owner)
 void GameDataManager::init()
 {
     retryCount_ = 0;
+    ++generation_;
     parseXML();
     downloadXML();
 }
@@ -106,7 +110,11 @@ void GameDataManager::downloadXML()
     request->setUrl(ServerSettings::getPromotionServerUrl() + kFileName);
     request->setTag("XMLGet");
     request->setResponseCallback(
-        [this](engine::HttpClient* client, engine::HttpResponse* response) { onGetXMLFinished(client, response); });
+        [this, generation = generation_](engine::HttpClient* client, engine::HttpResponse* response) {
+            if (generation == generation_) {
+                onGetXMLFinished(client, response);
+            }
+        });
     engine::HttpClient::getInstance()->setTimeoutForConnect(30);
     engine::HttpClient::getInstance()->sendImmediate(request);
 }

@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 #include "engine/platform/SAXDelegate.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -65,5 +66,8 @@ private:
     GameDataManager() = default;
     GameData gameData_;
     int retryCount_ = 0;
+    // Each start counts up, so answers of an earlier start's tries (still
+    // under way) neither retry nor call the listener a second time.
+    uint64_t generation_ = 0;
     const void* listenerOwner_ = nullptr;
 };

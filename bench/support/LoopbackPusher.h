@@ -76,6 +76,21 @@ public:
         write(pomelo::encodePackage(pomelo::PackageType::Data, pomelo::encodeMessage(message, {})));
     }
 
+    // A score push with these points ({"player_id":..,"point":..,"is_over":..} objects);
+    // returns the moment right before its write.
+    long long pushPoints(const std::string& pointsJson)
+    {
+        pomelo::Message message;
+        message.type = pomelo::MessageType::Push;
+        message.route = "onPoint";
+        message.body = R"({"data":{"points":[)" + pointsJson + "]}}";
+        const std::string bytes =
+            pomelo::encodePackage(pomelo::PackageType::Data, pomelo::encodeMessage(message, {}));
+        const long long at = nowNs();
+        write(bytes);
+        return at;
+    }
+
 private:
     bool readPackage()
     {

@@ -1,8 +1,11 @@
 #include "engine/sdl/SdlInput.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/core/View.h"
 #include "engine/input/Event.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/ui/ScrollView.h"
 
 #include <algorithm>
 
@@ -11,6 +14,8 @@ namespace engine {
 namespace {
 
 constexpr int kMouseTouchId = 0;
+// Design units a list moves per wheel notch: about half a song row.
+constexpr float kWheelStep = 100.0f;
 
 bool isBackKey(SDL_Keycode key)
 {
@@ -29,14 +34,17 @@ void SdlInput::setWindowGeometry(int outputWidth, int outputHeight, int windowWi
 
 Vec2 SdlInput::fromWindowPoints(const View& view, int x, int y) const
 {
-    const float px = static_cast<float>(x) * static_cast<float>(outputWidth_) / static_cast<float>(windowWidth_);
-    const float py = static_cast<float>(y) * static_cast<float>(outputHeight_) / static_cast<float>(windowHeight_);
+    const float px =
+        static_cast<float>(x) * static_cast<float>(outputWidth_) / static_cast<float>(windowWidth_);
+    const float py =
+        static_cast<float>(y) * static_cast<float>(outputHeight_) / static_cast<float>(windowHeight_);
     return view.frameToDesign(Vec2(px, py));
 }
 
 Vec2 SdlInput::fromFinger(const View& view, float x, float y) const
 {
-    return view.frameToDesign(Vec2(x * static_cast<float>(outputWidth_), y * static_cast<float>(outputHeight_)));
+    return view.frameToDesign(
+        Vec2(x * static_cast<float>(outputWidth_), y * static_cast<float>(outputHeight_)));
 }
 
 int SdlInput::touchIdFor(SDL_TouchID device, SDL_FingerID finger, bool allocate)
@@ -51,7 +59,8 @@ int SdlInput::touchIdFor(SDL_TouchID device, SDL_FingerID finger, bool allocate)
     }
     // The lowest free id, so ids stay small like a phone's.
     int id = kMouseTouchId + 1;
-    while (std::any_of(fingerIds_.begin(), fingerIds_.end(), [id](const auto& entry) { return entry.second == id; })) {
+    while (std::any_of(fingerIds_.begin(), fingerIds_.end(),
+                       [id](const auto& entry) { return entry.second == id; })) {
         ++id;
     }
     fingerIds_[key] = id;
@@ -102,6 +111,22 @@ bool SdlInput::handle(const SDL_Event& event, const View& view)
         }
         fingerIds_.erase(std::make_pair(event.tfinger.touchId, event.tfinger.fingerId));
         touches_.release(id, fromFinger(view, event.tfinger.x, event.tfinger.y));
+        return true;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0) {
+            return false;
+        }
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+#else
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+#endif
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        // Wheel up shows what lies above: the content moves down.
+        ScrollView::scrollWheelAt(Director::getInstance().getRunningScene(), fromWindowPoints(view, x, y),
+                                  -kWheelStep * static_cast<float>(notches));
         return true;
     }
     case SDL_KEYDOWN:

@@ -17,7 +17,8 @@ class View;
 // (ids from 1), and Escape, Backspace and the browser-back key are the back
 // key, dispatched on press and on release. Mouse events SDL makes up from
 // fingers (and fingers it makes up from the mouse) are skipped, so one
-// contact never arrives twice.
+// contact never arrives twice. The mouse wheel scrolls the list under the
+// pointer.
 class SdlInput {
 public:
     explicit SdlInput(EventDispatcher& dispatcher) : dispatcher_(dispatcher), touches_(dispatcher) {}

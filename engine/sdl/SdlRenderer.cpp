@@ -21,16 +21,15 @@ SDL_BlendMode sdlBlend(BlendMode blend)
 
 } // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, uint64_t serial) : renderer_(renderer), serial_(serial) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, uint64_t serial) : renderer_(renderer), serial_(serial)
+{
+}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, uint64_t serial, float scale, float designWidth,
                          float designHeight)
-    : renderer_(renderer),
-      serial_(serial),
+    : renderer_(renderer), serial_(serial),
       cachesClips_(false), // rebuilt only with the clip around it, so nothing to gain
-      scale_(scale),
-      designWidth_(designWidth),
-      designHeight_(designHeight)
+      scale_(scale), designWidth_(designWidth), designHeight_(designHeight)
 {
 }
 
@@ -48,7 +47,8 @@ void SdlRenderer::beginFrame(const Size& designSize)
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     if (designWidth_ > 0 && designHeight_ > 0) {
-        scale_ = std::min(static_cast<float>(width) / designWidth_, static_cast<float>(height) / designHeight_);
+        scale_ =
+            std::min(static_cast<float>(width) / designWidth_, static_cast<float>(height) / designHeight_);
     }
     originX_ = (static_cast<float>(width) - designWidth_ * scale_) / 2.0f;
     originY_ = (static_cast<float>(height) - designHeight_ * scale_) / 2.0f;
@@ -56,7 +56,8 @@ void SdlRenderer::beginFrame(const Size& designSize)
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    const SDL_Rect designArea{static_cast<int>(std::lround(originX_)), static_cast<int>(std::lround(originY_)),
+    const SDL_Rect designArea{static_cast<int>(std::lround(originX_)),
+                              static_cast<int>(std::lround(originY_)),
                               static_cast<int>(std::lround(designWidth_ * scale_)),
                               static_cast<int>(std::lround(designHeight_ * scale_))};
     SDL_RenderSetClipRect(renderer_, &designArea);
@@ -149,8 +150,8 @@ void SdlRenderer::flushTriangles(SDL_Texture* texture)
     if (batch_.empty()) {
         return;
     }
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), batch_.data(),
-                       static_cast<int>(batch_.size()));
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                       batch_.data(), static_cast<int>(batch_.size()));
     batch_.clear();
 }
 
@@ -218,10 +219,19 @@ bool SdlRenderer::drawAsRectangle(SDL_Texture* texture, const int* six)
     }
     const SDL_Vertex& s0 = vertices_[static_cast<size_t>(shared[0])];
     const SDL_Vertex& s1 = vertices_[static_cast<size_t>(shared[1])];
-    if (std::fabs(s0.position.x - s1.position.x) < kEpsilon || std::fabs(s0.position.y - s1.position.y) < kEpsilon) {
+    if (std::fabs(s0.position.x - s1.position.x) < kEpsilon ||
+        std::fabs(s0.position.y - s1.position.y) < kEpsilon) {
         return false;
     }
-    const SDL_FRect target{minX, minY, maxX - minX, maxY - minY};
+    // Whole pixels: the software renderer rounds a rectangle's position and
+    // size apart, so neighbours at fractional edges (a scaled nine-patch)
+    // would leave a gap between them; rounded edges always meet.
+    const float left = std::round(minX), right = std::round(maxX);
+    const float top = std::round(minY), bottom = std::round(maxY);
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    const SDL_FRect target{left, top, right - left, bottom - top};
     const SDL_Color c = first.color;
     if (!texture) {
         flushTriangles(texture); // what came before stays below
@@ -260,7 +270,8 @@ bool SdlRenderer::drawAsRectangle(SDL_Texture* texture, const int* six)
     flushTriangles(texture); // what came before stays below
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_RenderCopyExF(renderer_, texture, &source, &target, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, texture, &source, &target, 0.0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
     // Triangles carry their colour in the vertices; leave the texture unmodulated for them.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
@@ -297,9 +308,9 @@ void SdlRenderer::drawClipped(const ClipCommand& clip)
     }
     CachedClip& cached = clipCache_[clip.owner];
     cached.usedThisFrame = true;
-    const bool current = cached.texture && cached.fingerprint == clip.fingerprint() && cached.scale == scale_ &&
-                         cached.area.x == area.x && cached.area.y == area.y && cached.area.w == area.w &&
-                         cached.area.h == area.h;
+    const bool current = cached.texture && cached.fingerprint == clip.fingerprint() &&
+                         cached.scale == scale_ && cached.area.x == area.x && cached.area.y == area.y &&
+                         cached.area.w == area.w && cached.area.h == area.h;
     if (!current && !buildClip(clip, area, cached)) {
         return;
     }
@@ -316,8 +327,8 @@ bool SdlRenderer::buildClip(const ClipCommand& clip, const SDL_Rect& area, Cache
         if (!offscreen_) {
             return false;
         }
-        offscreenRenderer_.reset(
-            new SdlRenderer(offscreen_->renderer(), offscreen_->serial(), scale_, designWidth_, designHeight_));
+        offscreenRenderer_.reset(new SdlRenderer(offscreen_->renderer(), offscreen_->serial(), scale_,
+                                                 designWidth_, designHeight_));
     }
     SdlRenderer& inner = *offscreenRenderer_;
     inner.scale_ = scale_;

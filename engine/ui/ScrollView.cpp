@@ -143,6 +143,73 @@ void ScrollView::setContentOffset(const Vec2& offset, bool animated)
     onContentOffsetChanged();
 }
 
+bool ScrollView::scrollByWheel(float delta)
+{
+    if ((direction_ != Direction::VERTICAL && direction_ != Direction::BOTH) || trackedTouch_ ||
+        delta == 0.0f) {
+        return false;
+    }
+    animating_ = false;
+    stopDeceleration();
+    const Vec2 offset = getContentOffset();
+    moveContainer(clampToRange(Vec2(offset.x, offset.y + delta)));
+    if (decelerationStoppedCallback) {
+        const auto callback = decelerationStoppedCallback;
+        callback();
+    }
+    return true;
+}
+
+namespace {
+
+bool isInside(const Node* node, const Node* ancestor)
+{
+    for (const Node* at = node; at; at = at->getParent()) {
+        if (at == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Walks the tree in drawing order: the last scroll view hit is the topmost,
+// and a swallowing widget hit after it (outside it) covers it.
+void findWheelTarget(Node* node, const Vec2& point, ScrollView*& target, Node*& cover)
+{
+    if (!node->isVisible()) {
+        return;
+    }
+    auto* widget = dynamic_cast<Widget*>(node);
+    auto* view = dynamic_cast<ScrollView*>(node);
+    if (view && view->hitTest(point) && view->isClippingParentContainsPoint(point) &&
+        (view->getDirection() == ScrollView::Direction::VERTICAL ||
+         view->getDirection() == ScrollView::Direction::BOTH)) {
+        target = view;
+        cover = nullptr;
+    } else if (widget && widget->isTouchEnabled() && widget->isSwallowTouches() && widget->isEnabled() &&
+               widget->hitTest(point) && widget->isClippingParentContainsPoint(point) &&
+               !(target && isInside(widget, target))) {
+        cover = widget;
+    }
+    node->sortAllChildren();
+    for (Node* child : node->getChildren()) { // a scroll view's content lies in its container child
+        findWheelTarget(child, point, target, cover);
+    }
+}
+
+} // namespace
+
+bool ScrollView::scrollWheelAt(Node* root, const Vec2& worldPoint, float delta)
+{
+    if (!root) {
+        return false;
+    }
+    ScrollView* target = nullptr;
+    Node* cover = nullptr;
+    findWheelTarget(root, worldPoint, target, cover);
+    return target && !cover && target->scrollByWheel(delta);
+}
+
 void ScrollView::setContentOffsetInDuration(const Vec2& offset, float duration)
 {
     stopDeceleration();

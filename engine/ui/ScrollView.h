@@ -97,8 +97,18 @@ public:
     void setScrollBarPositionFromCornerForHorizontal(const Vec2& offset) { horizontalBarCorner_ = offset; }
     const Vec2& getScrollBarPositionFromCornerForHorizontal() const { return horizontalBarCorner_; }
 
-    // Called once when the inertia after a drag comes to rest (see above).
+    // Called once when the inertia after a drag comes to rest (see above),
+    // and after each mouse-wheel step.
     std::function<void()> decelerationStoppedCallback;
+
+    // A mouse-wheel step: moves the content by `delta` design units (more
+    // shows what lies further down) within its range, where it rests at
+    // once. False when the view does not scroll vertically or is held.
+    bool scrollByWheel(float delta);
+    // The wheel at `worldPoint` under `root`: scrolls the topmost vertical
+    // scroll view there, unless a touch-swallowing widget drawn above it
+    // (a dialog's shelter) covers the point. False when nothing scrolled.
+    static bool scrollWheelAt(Node* root, const Vec2& worldPoint, float delta);
 
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
     void onEnter() override;

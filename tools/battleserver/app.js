@@ -2,6 +2,7 @@
 // The local battle server: a connector (the clients' TCP endpoint and test
 // control) and a game server "piano" holding the rooms. Started by ./run.
 const fs = require('fs');
+require('./lib/noDelay');
 const pomelo = require('pomelo');
 require('./lib/tcpSendFix');
 const settings = require('./lib/settings');
@@ -17,6 +18,7 @@ app.configure('all', 'connector', () => {
     heartbeat: settings.heartbeatSeconds > 0 ? settings.heartbeatSeconds : undefined,
     useDict: true,
     useProtobuf: false,
+    setNoDelay: true,
     // Names this run in the handshake reply, for the run script's readiness probe.
     handshake: (msg, cb) => cb(null, settings.instance ? { instance: settings.instance } : {}),
   });

@@ -11,13 +11,18 @@ Fails (exit status 1, one line per problem) on:
   not together, targets not rising, a level table that is not 1, 2, 3 ...,
   a country code or flag number given twice;
 - a text key without a text in some language, a translation that drops, adds
-  or reorders a format placeholder, an achievement text without exactly one %d;
+  or reorders a format placeholder, an achievement text without exactly one %d,
+  an English text that copies a sentence key not listed as good English in
+  tools/content/english_keys.txt;
 - a text key used by the code (a literal key given to SetLanguageText,
   getLanguageText, displayMessage and the dialogs that translate their text)
   or by a layout label (res/csb) that language.csv does not translate;
 - once res/song holds scores: a song whose score file is missing, a missing
-  button_click_effect.txt, and every score the song validator
-  (tools/songs/validate.py) rejects;
+  button_click_effect.txt, every score the song validator
+  (tools/songs/validate.py) rejects, and the musical faults of song_rules.py:
+  an accompaniment in another key than its melody, on-beat melody notes that
+  mostly grate against the bass and chord under them, a part 3 with fewer taps
+  a second than part 1 or 2, a part that repeats the tiles of the one before;
 - once res/ holds song pictures or country flags (as files or as frames of a
   sprite sheet): a song picture or flag that is missing;
 - once the song catalogues are in tools/content: tables that are not what
@@ -28,6 +33,8 @@ Usage: check_content.py [--root REPO]
 
 import argparse
 import glob
+import importlib.util
+import json
 import os
 import re
 import subprocess
@@ -38,6 +45,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import build_tables  # noqa: E402
+import song_rules  # noqa: E402
 import tablecsv  # noqa: E402
 
 LANGUAGE_NAMES = ["Simplified Chinese", "traditional Chinese", "English", "Spanish", "Russian",
@@ -198,6 +206,31 @@ def check_language_file(report, rows):
     return check_text_rows(report, where, rows, FIRST_TEXT_ROW), fonts
 
 
+def reads_as_sentence(key):
+    return bool(placeholders(key)) or re.search(r"[.!?]$", key) is not None
+
+
+def read_english_keys(root):
+    path = os.path.join(root, "tools", "content", "english_keys.txt")
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")}
+
+
+def check_english_texts(report, ui_texts, good_english):
+    """A sentence key copied as its English text must be good English as it stands."""
+    where = "res/DB/language.csv"
+    for key, values in ui_texts.items():
+        english = values[ENGLISH - 2]
+        if english == key and reads_as_sentence(key) and key not in good_english:
+            report.error(where, f"the English text of {key!r} copies its key; write it as a native speaker "
+                                "would, or list the key in tools/content/english_keys.txt if it reads well")
+    for key in sorted(good_english):
+        if key not in ui_texts or ui_texts[key][ENGLISH - 2] != key:
+            report.error("tools/content/english_keys.txt", f"{key!r} is no key whose English text repeats it")
+
+
 def check_same_columns(report, language_rows, table_rows):
     if language_rows and table_rows and language_rows[0][2:] != table_rows[0][2:]:
         report.error("res/DB/language_table.csv row 0",
@@ -288,6 +321,26 @@ def check_scores(report, root, stems):
     else:
         report.note(f"{len(scores)} scores pass the song validator, which parsed them and cut them "
                     f"into tiles in {seconds:.2f} s")
+    check_music(report, validator, [s for s in scores if os.path.basename(s) != "button_click_effect.txt"])
+
+
+def load_validator(path):
+    spec = importlib.util.spec_from_file_location("song_validator", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def check_music(report, validator, scores):
+    """Keys, harmony on the beat and rising parts of every score the validator reads."""
+    validate = load_validator(validator)
+    for path in scores:
+        try:
+            with open(path, encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError):
+            continue  # the validator has reported it
+        song_rules.check_score(doc, validate, f"res/song/{os.path.basename(path)}", report.error)
 
 
 # ---- pictures and flags --------------------------------------------------------
@@ -573,6 +626,7 @@ def check(root):
     ui_texts, fonts = {}, []
     if tables["language.csv"]:
         ui_texts, fonts = check_language_file(report, tables["language.csv"])
+        check_english_texts(report, ui_texts, read_english_keys(root))
     table_texts = {}
     if tables["language_table.csv"]:
         table_texts = check_text_rows(report, "res/DB/language_table.csv", tables["language_table.csv"], 1)

@@ -1,5 +1,6 @@
 """Tests of the content checker and the table reader, on a copy of the real tables."""
 
+import json
 import os
 import shutil
 import sys
@@ -11,7 +12,11 @@ REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 
 import check_content  # noqa: E402
+import song_rules  # noqa: E402
 import tablecsv  # noqa: E402
+
+sys.path.insert(0, os.path.join(REPO, "tools", "songs"))
+import validate  # noqa: E402
 
 
 def edit_table(root, name, change):
@@ -44,7 +49,7 @@ class CheckerTest(unittest.TestCase):
         content = os.path.join(self.root, "tools", "content")
         os.makedirs(content)
         for name in os.listdir(HERE):
-            if name.endswith(".csv") and not name.startswith("catalogue-"):
+            if name.endswith(".csv") and not name.startswith("catalogue-") or name == "english_keys.txt":
                 shutil.copy(os.path.join(HERE, name), content)
 
     def tearDown(self):
@@ -97,6 +102,10 @@ class CheckerTest(unittest.TestCase):
             ("stray percent", "language.csv", "Play", 2, "100% Play", "stray %"),
             ("achievement text without %d", "language_table.csv", "Buy %d lives", 8, "Leben kaufen", "exactly one %d"),
             ("fallback column out of step", "language.csv", "Play", 0, "Go", "column 0 (the fallback)"),
+            ("a clumsy key copied as English", "language.csv", "Unlock success!", 4, "Unlock success!",
+             "copies its key"),
+            ("an allowed key given an English text", "language.csv", "New record!", 4, "A new record!",
+             "no key whose English text repeats it"),
         ]
         for label, table, key, col, text, fragment in cases:
             with self.subTest(label):
@@ -198,6 +207,68 @@ class CheckerTest(unittest.TestCase):
         rows[5][5] = "0.25"
         tablecsv.write_file(os.path.join(content, "catalogue-a.csv"), rows[:67])
         self.assertProblem("run it")
+
+
+# A tune in F major (its B flats tell it from C major), in three parts of rising density.
+F_TUNE = "f1[K],g1[K],a1[K],#a1[K],c2[K],a1[K],f1[J],#a1[K],a1[K],g1[K],e1[K],f1[J]"
+F_TUNE_PARTS = [F_TUNE, F_TUNE.replace("f1[J]", "<f1[L],a1[L]>,f1[K]", 1), F_TUNE.replace("a1[K]", "<a1[L],g1[L]>")]
+CHORDS = {"C": ("c", "(e~g)"), "G": ("G-1", "(b~d1)"), "F": ("f", "(a~c1)"), "C7": ("c", "(e~#a)"),
+          "Db": ("#c", "(f~#g)")}
+
+
+def accompaniment(*chords):
+    """A bass note and a chord of one beat each per chord symbol."""
+    return ",".join(f"{bass}[K],{chord}[K]" for bass, chord in (CHORDS[c] for c in chords))
+
+
+def song(melodies, accomp, base_beats=(1, 1, 1)):
+    return {"baseBpm": 100, "musics": [{"id": i + 1, "baseBeats": base_beats[i], "scores": [melodies[i], accomp]}
+                                       for i in range(3)]}
+
+
+IN_KEY = accompaniment("F", "C7", "F", "F", "C7", "F")
+
+
+class MusicRulesTest(unittest.TestCase):
+    def problems(self, doc):
+        found = []
+        song_rules.check_score(doc, validate, "song", lambda where, text: found.append(text))
+        return found
+
+    def test_a_sound_arrangement_passes(self):
+        self.assertEqual(self.problems(song(F_TUNE_PARTS, IN_KEY)), [])
+
+    def test_faults(self):
+        cases = [
+            ("melody transposed over untransposed chords", song(F_TUNE_PARTS, accompaniment("C", "G", "C", "C", "G", "C")),
+             "the accompaniment as"),
+            ("melody a semitone off its chords on the beat", song(F_TUNE_PARTS, accompaniment(*["Db"] * 6)),
+             "on-beat melody notes grate"),
+            ("part 3 at half the row length", song(F_TUNE_PARTS, IN_KEY, (1, 1, 0.5)), "part 3 is easier than part 1"),
+            ("part 3 plainer than part 2", song([F_TUNE_PARTS[0], F_TUNE_PARTS[2], F_TUNE_PARTS[1]], IN_KEY),
+             "part 3 is easier than part 2"),
+            ("part 2 repeats part 1", song([F_TUNE, F_TUNE, F_TUNE_PARTS[2]], IN_KEY), "part 2 plays the same tiles as part 1"),
+        ]
+        for label, doc, fragment in cases:
+            with self.subTest(label):
+                found = self.problems(doc)
+                self.assertTrue(any(fragment in p for p in found), f"no {fragment!r} in {found}")
+
+    def test_a_bass_that_rings_under_short_chords_counts_as_sounding(self):
+        # a struck chord of a 32nd of a beat still sounds under the melody until the next strike
+        short = ",".join(f"{bass}[K],{chord}[P],LMNOP" for bass, chord in (CHORDS[c] for c in ["F", "C7"] * 3))
+        self.assertEqual(self.problems(song(F_TUNE_PARTS, short)), [])
+
+    def test_the_checker_runs_the_rules_on_the_shipped_scores(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        shutil.copytree(os.path.join(REPO, "res", "DB"), os.path.join(root, "res", "DB"))
+        os.makedirs(os.path.join(root, "tools", "songs"))
+        shutil.copy(os.path.join(REPO, "tools", "songs", "validate.py"), os.path.join(root, "tools", "songs"))
+        bad = song([F_TUNE, F_TUNE, F_TUNE_PARTS[2]], IN_KEY)
+        write(root, "res/song/jingle_bells.txt", json.dumps(bad))
+        self.assertTrue(any(p.startswith("res/song/jingle_bells.txt: part 2 plays the same tiles")
+                            for p in check_content.check(root).problems))
 
 
 class TableReaderTest(unittest.TestCase):

@@ -22,8 +22,9 @@ def audition_dialog():
     size = (620, 760)
     return layout([shelter(), dialog_bg(size, [
         close_button(size),
-        sprite("pictureShadow", "listen_ui_picture_background.png", (310, 480)),
-        sprite("picture", "picture_twinkle_twinkle_little_star.png", (310, 480), scale=1.2),
+        # The code clips the picture to the disc and lays this over it: the record's grooves.
+        sprite("pictureShadow", "listen_ui_picture_background.png", (310, 480), opacity=70),
+        sprite("picture", "picture_twinkle_twinkle_little_star.png", (310, 480), scale=1.5),
         text("nameText", "", (310, 300), 38, INK),
         image("timeProgressBar", "common_ui_bar_bg.png", (310, 230), (460, 16), [
             # the fill follows the dot: the code sets its width to the dot's x
@@ -159,7 +160,8 @@ def daily_reward_dialog():
         sprite("icon", "level_ui_coin_big.png", (300, 420), scale=1.3),
         text("numText", "+50", (300, 300), 48, GOLD),
         text("contentText", "Consecutive sign in %d days.", (300, 240), 28, TEXT),
-        text("text", "Come back every day for more coins!", (300, 190), 24, SOFT, textArea=[520, 0], align="center"),
+        # Limited to 400 wide by the code: it wraps within that rather than being squeezed.
+        text("text", "Come back every day for more coins!", (300, 190), 22, SOFT, textArea=[400, 0], align="center"),
         button("getButton", "common_ui_button_green.png", (300, 80), (280, 90), "Get", 38),
     ])])
 
@@ -169,7 +171,8 @@ def comment_dialog():
     stars = [sprite(f"star{i}", "comment_star_1.png", (70 + (i - 1) * 100, 50)) for i in range(1, 6)]
     return layout([shelter(), dialog_bg(size, [
         close_button(size),
-        text("text", "Enjoying the game? Please rate us!", (310, 440), 34, INK, textArea=[540, 0], align="center"),
+        # The code limits the text to 300 wide: it wraps within that rather than being squeezed.
+        text("text", "Enjoying the game? Please rate us!", (310, 430), 32, INK, textArea=[300, 0], align="center"),
         image("starsFrame", "common_ui_panel_inner.png", (310, 300), (540, 110), stars),
         button("okButton", "common_ui_button_green.png", (430, 110), (220, 84), "OK"),
         button("exitButton", "common_ui_button_gray.png", (190, 110), (220, 84), "Exit"),

@@ -152,20 +152,24 @@ def end_scene():
 
 
 def player_frame_battle(i, x, y):
-    return image(f"playerFrame{i}", "online_ui_player_frame.png", (x, y), (300, 170), [
-        image("slot", "common_ui_slot.png", (70, 85), children=[
-            sprite("avatar", "avatar_%d.png" % (1 + i % 2), (56, 56), scale=0.8)]),
-        text("nameText", "Waiting...", (200, 110), 28, TEXT),
-        node("countryNode", (200, 55), [
+    # A card per seat: the avatar (shown 166 wide) in its ring, the name under it, the flag as a badge.
+    return image(f"playerFrame{i}", "online_ui_player_frame.png", (x, y), (300, 300), [
+        image("slot", "common_ui_slot.png", (150, 182), (172, 172), children=[
+            sprite("avatar", "avatar_%d.png" % (1 + i % 2), (86, 86), scale=166 / 128)]),
+        text("nameText", "Waiting...", (150, 52), 28, TEXT),
+        node("countryNode", (222, 118), [
             sprite("clipping", "online_ui_country_1.png", (0, 0)),
             sprite("slot", "online_ui_flag_ring.png", (0, 0), visible=False)]),
     ])
 
 
+SEATS = [(200, 975), (520, 975), (200, 660), (520, 660)]
+
+
 def battle_scene():
     chat_frames = []
-    for i, (x, y) in enumerate([(200, 1010), (520, 1010), (200, 820), (520, 820)], start=1):
-        chat_frames.append(image(f"chatFrame{i}", "online_ui_chat_bubble.png", (x, y + 110), (220, 80), [
+    for i, (x, y) in enumerate(SEATS, start=1):
+        chat_frames.append(image(f"chatFrame{i}", "online_ui_chat_bubble.png", (x + 40, y + 150), (220, 80), [
             text("text", "", (110, 44), 26, TEXT),
             sprite("emotion", "emotion_1.png", (110, 44), scale=0.7, visible=False)], visible=False))
     emotions = []
@@ -185,15 +189,15 @@ def battle_scene():
             listview("listView", (20, 20), (600, 440), items, 8)], anchor=[0.5, 0.5], visible=False),
     ], visible=False)
     layer = node("layerNode", (0, 0), cascadeOpacity=True, children=[
+        node("playerNode", (0, 0), [player_frame_battle(i, x, y) for i, (x, y) in enumerate(SEATS, start=1)]),
+        # Above the cards, so a bubble may reach over the card above it.
         node("chatFrameNode", (0, 0), chat_frames),
-        node("playerNode", (0, 0), [player_frame_battle(i, x, y) for i, (x, y) in
-                                    enumerate([(200, 1010), (520, 1010), (200, 820), (520, 820)], start=1)]),
-        text("tipText", "Waiting for more player", (360, 680), 34, TEXT),
-        text("text", "Require %d coins each time challenge, winner will get all.", (360, 600), 26, SOFT,
+        text("tipText", "Waiting for more player", (360, 455), 34, TEXT),
+        text("text", "Require %d coins each time challenge, winner will get all.", (360, 390), 26, SOFT,
              textArea=[600, 0], align="center"),
-        button("startButton", "common_ui_button_green.png", (360, 420), (360, 110), "Start", 44),
-        button("quickTextButton", "online_ui_button_text.png", (250, 200)),
-        button("emotionButton", "online_ui_button_emotion.png", (470, 200)),
+        button("startButton", "common_ui_button_green.png", (360, 290), (360, 110), "Start", 44),
+        button("quickTextButton", "online_ui_button_text.png", (250, 140)),
+        button("emotionButton", "online_ui_button_emotion.png", (470, 140)),
         chat,
     ])
     return layout([
@@ -223,8 +227,8 @@ def battle_end_scene():
     for i in range(1, 5):
         y = 1000 - (i - 1) * 160
         frames.append(image(f"frame{i}", "online_ui_player_frame.png", (360, y), (640, 140), [
-            image("slot", "common_ui_slot.png", (80, 70), children=[
-                sprite("avatar", "avatar_%d.png" % (1 + i % 2), (56, 56), scale=0.8)], scale=0.9),
+            image("slot", "common_ui_slot.png", (80, 70), (132, 132), children=[
+                sprite("avatar", "avatar_%d.png" % (1 + i % 2), (66, 66), scale=127 / 128)]),
             text("nameText", "", (170, 95), 30, TEXT, anchor=[0, 0.5]),
             node("countryNode", (190, 45), [
                 sprite("clipping", "online_ui_country_1.png", (0, 0), scale=0.7),

@@ -197,8 +197,9 @@ def songs_layer():
         tab("Button_music", 170, "SONGS", True),
         tab("Button_chart", 360, "CHART", False),
         tab("Button_favorite", 550, "FAVORITE", False),
-        # The song table (683 x 970) grows up from here, between the bottom tabs and these.
-        node("Node_tableview", (18.5, 110)),
+        # The song table (683 x 970) places itself at (19.5, 132) in this node, so that it
+        # grows up from (18.5, 110), between the bottom tabs and these.
+        node("Node_tableview", (-1, -22)),
     ])
 
 

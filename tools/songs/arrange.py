@@ -19,8 +19,9 @@ notes. Melody rests get silence, so they become gaps on the board.
 
 Header fields: T title, M meter, L unit length, K key, Q baseBpm, U tile unit
 in quarter beats (tileBeats and every part's baseBeats), D density of part 3
-figures (0..1), O melody transposition in semitones, A lowest accompaniment
-window top (MIDI), X octave shift of part 3 (default 12).
+figures (0..1), O transposition of the whole tune in semitones (melody, chord
+symbols and the scale of passing notes alike), A lowest accompaniment window
+top (MIDI), X octave shift of part 3 (default 12).
 
 Usage: arrange.py [--check] [stem ...]   (default: every tune; --check only compares)
 """
@@ -128,6 +129,11 @@ class Chord:
         else:
             raise TuneError(f"unknown chord quality in {symbol!r}")
         self.bass = parse_pc(m.group(3)) if m.group(3) else self.root
+
+    def transpose(self, semitones):
+        self.root = (self.root + semitones) % 12
+        self.bass = (self.bass + semitones) % 12
+        self.tones = [(t + semitones) % 12 for t in self.tones]
 
 
 # ---- the ABC subset ------------------------------------------------------------
@@ -356,9 +362,15 @@ class Tune:
         self.bar = F(4 * num, den)
         self.compound = den == 8 and num % 3 == 0
         self.parts = {}
+        chords = {}
         for pid, lines in self.bodies.items():
             items = parse_body(" ".join(lines), self.unit, self.key_acc)
+            chords.update((id(it.chord), it.chord) for it in items if isinstance(it, Event) and it.chord)
             self.parts[pid] = finish_events(expand_repeats(items), self.transpose)
+        # the key signature reads the written notes; harmony and passing notes follow the sounding key
+        for chord in chords.values():
+            chord.transpose(self.transpose)
+        self.scale = sorted((pc + self.transpose) % 12 for pc in self.scale)
         self.by_hand = set(int(x) for x in self.fields.get("W", "").split())
         self.use_part(1)
         self.low = min(p for evs in self.parts.values() for ev in evs for p in ev.pitches)

@@ -7,6 +7,11 @@
 // audio device. Prints the latency from the press to that moment.
 //
 //   taplatency [--taps N] [--seed S]     (SDL_AUDIODRIVER=dummy by default)
+//   taplatency --song N [--taps N] [--seed S]
+//
+// With --song the taps land on the real tiles of a running game of song N
+// (GameTaps.cpp): the tile queues its notes and the game layer drains them.
+#include "LatencyProbe.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -39,78 +44,31 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int64_t nowNanos() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
-
-constexpr int kMaxChannels = 64;
-
-// Per mixer channel: which tap its current sound belongs to and whether the
-// mixer has mixed it yet. Written by the main thread while the channel is
-// idle, then by the audio thread.
-struct ChannelWatch {
-    std::atomic<int> tap{-1};
-    std::atomic<bool> mixed{false};
-};
-std::array<ChannelWatch, kMaxChannels> watches;
-std::vector<std::atomic<int64_t>>* heardAt = nullptr; // per tap, 0 until heard
-
-void SDLCALL onChannelMix(int channel, void*, int, void*)
-{
-    if (channel >= 0 && channel < kMaxChannels) {
-        watches[static_cast<size_t>(channel)].mixed.store(true, std::memory_order_release);
-    }
-}
-
-void SDLCALL onChannelDone(int, void*) {}
-
-// Runs after every channel was mixed, right before the buffer goes to the device.
-void SDLCALL onPostMix(void*, Uint8*, int)
-{
-    const int64_t now = nowNanos();
-    for (ChannelWatch& w : watches) {
-        if (!w.mixed.exchange(false, std::memory_order_acq_rel)) {
-            continue;
-        }
-        const int tap = w.tap.exchange(-1);
-        if (tap >= 0 && heardAt) {
-            int64_t expected = 0;
-            (*heardAt)[static_cast<size_t>(tap)].compare_exchange_strong(expected, now);
-        }
-    }
-}
-
-double percentile(const std::vector<double>& sorted, double p)
-{
-    if (sorted.empty()) {
-        return 0.0;
-    }
-    const double rank = p / 100.0 * static_cast<double>(sorted.size() - 1);
-    const size_t low = static_cast<size_t>(rank);
-    const size_t high = std::min(low + 1, sorted.size() - 1);
-    return sorted[low] + (sorted[high] - sorted[low]) * (rank - static_cast<double>(low));
-}
-
-} // namespace
+using namespace latency;
 
 int main(int argc, char** argv)
 {
     int taps = 300;
     unsigned seed = 1;
+    int song = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--taps") == 0) {
             taps = std::max(1, std::atoi(argv[i + 1]));
         } else if (std::strcmp(argv[i], "--seed") == 0) {
             seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--song") == 0) {
+            song = std::max(0, std::atoi(argv[i + 1]));
         }
+    }
+    if (song >= 0) {
+        return runGameTaps(song, taps, seed);
     }
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::setStderrEnabled(false);
 
-    const std::string scratch = (std::filesystem::temp_directory_path() / ("taplatency-" + std::to_string(::getpid()))).string();
+    const std::string scratch =
+        (std::filesystem::temp_directory_path() / ("taplatency-" + std::to_string(::getpid()))).string();
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(ARPENWELL_SOURCE_DIR);
     files.setSearchPaths({"res/pianoSound"});
@@ -219,7 +177,8 @@ int main(int argc, char** argv)
     for (int tap = 0; tap < taps; ++tap) {
         const int64_t heardNs = heard[static_cast<size_t>(tap)].load();
         if (heardNs > 0) {
-            latencies.push_back(static_cast<double>(heardNs - pressedAt[static_cast<size_t>(tap)].load()) / 1e6);
+            latencies.push_back(static_cast<double>(heardNs - pressedAt[static_cast<size_t>(tap)].load()) /
+                                1e6);
         }
     }
     std::sort(latencies.begin(), latencies.end());
@@ -229,11 +188,13 @@ int main(int argc, char** argv)
     for (double l : latencies) {
         mean += l / static_cast<double>(latencies.size());
     }
-    std::printf("tap to sound, %zu of %d taps heard (audio driver %s, %d-frame buffer = %.1f ms, frame %.1f ms)\n",
-                latencies.size(), taps, SDL_GetCurrentAudioDriver(), player->bufferFrames(), bufferMs, frameMs);
+    std::printf(
+        "tap to sound, %zu of %d taps heard (audio driver %s, %d-frame buffer = %.1f ms, frame %.1f ms)\n",
+        latencies.size(), taps, SDL_GetCurrentAudioDriver(), player->bufferFrames(), bufferMs, frameMs);
     std::printf("  min %.2f ms  median %.2f ms  mean %.2f ms  p90 %.2f ms  p99 %.2f ms  max %.2f ms\n",
                 latencies.empty() ? 0.0 : latencies.front(), percentile(latencies, 50), mean,
-                percentile(latencies, 90), percentile(latencies, 99), latencies.empty() ? 0.0 : latencies.back());
+                percentile(latencies, 90), percentile(latencies, 99),
+                latencies.empty() ? 0.0 : latencies.back());
     std::printf("  floor: one frame plus one buffer = %.1f ms at worst\n", frameMs + bufferMs);
 
     player->setStartHook({});

@@ -1,5 +1,5 @@
-#include "engine/platform/UserDefault.h"
 #include "state/GameDataManager.h"
+#include "engine/platform/UserDefault.h"
 #include "state/ServerSettings.h"
 #include "support/GameTest.h"
 #include "support/LoopbackHttpServer.h"
@@ -99,6 +99,17 @@ TEST_F(GameDataManagerTest, ALeavingScreenDoesNotClearItsSuccessorsListener)
     ASSERT_TRUE(testsupport::stepUntil(driver, [&] { return successorCalls == 1; }));
     EXPECT_EQ(listenerCalls, 0);
     manager->removeListener(&successor);
+}
+
+TEST_F(GameDataManagerTest, AFailedAnswerOfAnEarlierStartNeitherRetriesNorCallsTwice)
+{
+    server.script("/vennomardo.xml", {{500, ""}, {200, kList}});
+    manager->init(); // answered 500, after the second start has begun
+    manager->init();
+    ASSERT_TRUE(testsupport::stepUntil(driver, [&] { return listenerCalls >= 1; }));
+    driver.step(30);
+    EXPECT_EQ(listenerCalls, 1);
+    EXPECT_EQ(server.hits("/vennomardo.xml"), 2);
 }
 
 TEST(GameDataXMLParserTest, ReadsNumbersWhereverTheyStandAndLastTextWins)

@@ -103,7 +103,8 @@ TEST_F(BattleTest, ARoomOfThreePlaysAWholeBattle)
         40, true, [&](bool ok) { uploaded = ok; }, 2);
     as(second, [&] { second.online->uploadScore(25, true, nullptr); });
     as(third, [&] { third.online->uploadScore(31, true, nullptr); });
-    ASSERT_TRUE(stepUntil([&] { return !ends.empty(); }));
+    // The final push and the answer to our own upload travel separately.
+    ASSERT_TRUE(stepUntil([&] { return !ends.empty() && uploaded.has_value(); }));
     EXPECT_EQ(uploaded, true);
     ASSERT_EQ(ends[0].size(), 3u);
     EXPECT_EQ(ends[0][0].playerId, me);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,9 +90,10 @@ BattleServer::BattleServer(const Options& options)
         std::ostringstream command;
         command << "node '" << runScript() << "' --port " << port_ << " --control-port " << controlPort_
                 << " --heartbeat " << options.heartbeatSeconds << " --bot-wait-ms " << options.botWaitMs
-                << " --countdown-ms " << options.countdownMs << " --point-interval-ms " << options.pointIntervalMs
-                << " --hold-ms " << options.holdMs << " --song " << options.song << " --owner-pid " << ::getpid()
-                << " --state-dir '" << stateDir_ << "' 2>&1";
+                << " --countdown-ms " << options.countdownMs << " --auto-start-ms " << options.autoStartMs
+                << " --point-interval-ms " << options.pointIntervalMs << " --hold-ms " << options.holdMs
+                << " --song " << options.song << " --owner-pid " << ::getpid() << " --state-dir '"
+                << stateDir_ << "' 2>&1";
         output_ += capture(command.str());
         ready_ = output_.find("ready on 127.0.0.1:" + std::to_string(port_)) != std::string::npos;
     }
@@ -103,7 +104,8 @@ BattleServer::~BattleServer()
     capture("node '" + runScript() + "' --stop --state-dir '" + stateDir_ + "' 2>&1");
 }
 
-std::string BattleServer::control(const std::string& method, const std::string& path, const std::string& body) const
+std::string BattleServer::control(const std::string& method, const std::string& path,
+                                  const std::string& body) const
 {
     const int fd = connectLoopback(controlPort_);
     if (fd < 0) {

@@ -11,6 +11,7 @@ public:
     struct Options {
         int heartbeatSeconds = 5;
         int countdownMs = 300;
+        int autoStartMs = 0; // 0: only seat 1 starts a room
         int pointIntervalMs = 200;
         int holdMs = 60000;
         int song = 3;
@@ -30,7 +31,8 @@ public:
     int port() const { return port_; }
 
     // A call on the test control channel; returns the reply body ("" on failure).
-    std::string control(const std::string& method, const std::string& path, const std::string& body = "{}") const;
+    std::string control(const std::string& method, const std::string& path,
+                        const std::string& body = "{}") const;
 
 private:
     int port_ = 0;

@@ -92,6 +92,8 @@ class Rooms {
     this.seat(player, room);
     this.pushRoom(room, 'onSitdown', { player: playerJson(player) }, uid);
     this.scheduleBots(room);
+    // After the reply, so that the newcomer knows its room when the announcement comes.
+    setImmediate(() => this.announceAutoStart(room));
     return replies.ok({ room: this.roomJson(room) });
   }
 
@@ -137,7 +139,35 @@ class Rooms {
         this.seat(bot, room);
         this.pushRoom(room, 'onSitdown', { player: playerJson(bot) });
       }
+      this.announceAutoStart(room);
     }, this.settings.botWaitMs);
+  }
+
+  // With two or more seated, the room announces its start and begins by
+  // itself when the time is up; seat 1 may start it earlier. Everyone seated
+  // hears the time left, a newcomer too.
+  announceAutoStart(room) {
+    if (!(this.settings.autoStartMs > 0) || room.state !== 'waiting' || room.members.size < 2) {
+      return;
+    }
+    if (!room.autoStartAt) {
+      room.autoStartAt = Date.now() + this.settings.autoStartMs;
+      room.autoTimer = setTimeout(() => {
+        room.autoTimer = null;
+        room.autoStartAt = 0;
+        if (room.state === 'waiting' && room.members.size >= 2) {
+          room.state = 'countdown';
+          this.play(room);
+        }
+      }, this.settings.autoStartMs);
+    }
+    this.pushRoom(room, 'onPreStart', { seconds: Math.max(0, room.autoStartAt - Date.now()) });
+  }
+
+  cancelAutoStart(room) {
+    clearTimeout(room.autoTimer);
+    room.autoTimer = null;
+    room.autoStartAt = 0;
   }
 
   roomOf(uid) {
@@ -164,6 +194,9 @@ class Rooms {
       return;
     }
     this.pushRoom(room, 'onLeave', { player: left });
+    if (room.state === 'waiting' && room.members.size < 2) {
+      this.cancelAutoStart(room);
+    }
     if (room.state === 'waiting') {
       // Close the gaps so that someone holds seat 1 and can start.
       let changed = false;
@@ -197,6 +230,7 @@ class Rooms {
 
   finish(room) {
     room.state = 'ended';
+    this.cancelAutoStart(room);
     room.timers.forEach(clearTimeout);
     room.timers.forEach(clearInterval);
     room.timers = [];
@@ -222,6 +256,7 @@ class Rooms {
     room.state = 'countdown';
     clearTimeout(room.botTimer);
     room.botTimer = null;
+    this.cancelAutoStart(room);
     this.pushRoom(room, 'onPreStart', { seconds: this.settings.countdownMs });
     room.timers.push(setTimeout(() => this.play(room), this.settings.countdownMs));
     return replies.ok();

@@ -15,6 +15,8 @@ module.exports = {
   heartbeatSeconds: intFrom('ARPENWELL_BATTLE_HEARTBEAT', 10),
   botWaitMs: intFrom('ARPENWELL_BATTLE_BOT_WAIT_MS', 5000),
   countdownMs: intFrom('ARPENWELL_BATTLE_COUNTDOWN_MS', 3000),
+  // A room of two or more starts by itself after this long (0: only seat 1 starts it).
+  autoStartMs: intFrom('ARPENWELL_BATTLE_AUTO_START_MS', 10000),
   pointIntervalMs: intFrom('ARPENWELL_BATTLE_POINT_INTERVAL_MS', 1000),
   holdMs: intFrom('ARPENWELL_BATTLE_HOLD_MS', 60000),
   gameLimitMs: intFrom('ARPENWELL_BATTLE_GAME_LIMIT_MS', 300000),

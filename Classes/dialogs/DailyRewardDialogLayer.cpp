@@ -1,0 +1,69 @@
+#include "dialogs/DailyRewardDialogLayer.h"
+
+#include "dialogs/ButtonFeedback.h"
+#include "dialogs/LanguageText.h"
+#include "engine/layout/LayoutReader.h"
+#include "engine/ui/Text.h"
+#include "state/Manager.h"
+
+using namespace engine;
+
+DailyRewardDialogLayer* DailyRewardDialogLayer::create()
+{
+    return createRef<DailyRewardDialogLayer>();
+}
+
+bool DailyRewardDialogLayer::init()
+{
+    if (!BaseDialogLayer::init()) {
+        return false;
+    }
+    root_ = LayoutReader::createNode("dailyRewardDialogLayer.csb");
+    addChild(root_);
+    Node* bg = root_->getChildByName("bg");
+    setAnimatedNodes(root_->getChildByName("shelterLayer"), bg);
+    if (!bg) {
+        bg = root_;
+    }
+    getButton_ = bg->getChildByName<Widget>("getButton");
+    SetLanguageTextNoChangeStr(bg->getChildByName<Text>("numText"),
+                               "+" + std::to_string(Manager::getDailyRewardDayAwardCoinNumber(-1)), -1.0f);
+    SetLanguageText(bg->getChildByName<Text>("contentText"),
+                    Manager::formatWithNumber(Manager::getLanguageText("Consecutive sign in %d days.", {}),
+                                              Manager::getCurContinuousDailyRewardDay()),
+                    480.0f);
+    SetLanguageText(bg->getChildByName<Text>("text"), "", 400.0f);
+    if (getButton_) {
+        SetLanguageText(getButton_->getChildByName<Text>("text"), "", -1.0f);
+        getButton_->setTouchEnabled(true);
+        getButton_->addTouchEventListener(
+            [this](Ref* sender, Widget::TouchEventType type) { buttonTouch(sender, type); });
+    }
+    runBounceOpen();
+    return true;
+}
+
+void DailyRewardDialogLayer::buttonTouch(Ref* sender, Widget::TouchEventType type)
+{
+    if (closing_ || sender != getButton_) {
+        return; // one claim per dialog
+    }
+    HandleButtonPress(
+        getButton_, type,
+        [this] {
+            Manager::signInDailyRewardDay();
+            Manager::playSoundEffect(QzSoundEffect::END_GET_STAR, false, 1.0f, 0.0f, 1.0f);
+            backClick();
+        },
+        false);
+}
+
+void DailyRewardDialogLayer::backClick()
+{
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    notifyClosed();
+    runBounceClose();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Puts the tile games into the scene table.
+void registerGameplayScenes();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dialogs/BaseDialogLayer.h"
+
+#include <functional>
+
+// The overlay celebrating a battle's final result; it closes itself after
+// 2.2 s (or on the back key) and then leads on through its callback.
+class BattleWinDialogLayer : public BaseDialogLayer {
+public:
+    static constexpr float kShowTime = 2.2f;
+
+    static BattleWinDialogLayer* create();
+    bool init() override;
+    void backClick() override;
+
+    std::function<void()> callback;
+
+private:
+    engine::Node* root_ = nullptr;
+    bool closed_ = false;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the result scene in the scene table.
+void registerResultScenes();

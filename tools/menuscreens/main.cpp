@@ -1,0 +1,159 @@
+// menuscreens OUTDIR: runs the game on SDL's offscreen driver, from an empty
+// writable folder through the loading scene into the intro, then as a used
+// folder through the main scene's card list, the rewards, the settings and
+// the more-games grid, and saves each as OUTDIR/<layout>.png. No server is
+// reached: the addresses point at a closed loopback port.
+#include "engine/audio/AudioPlayer.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/sdl/SdlAudioPlayer.h"
+#include "engine/sdl/SdlView.h"
+#include "network/Facebook.h"
+#include "platform/AppsManager.h"
+#include "plugins/DesktopStandIns.h"
+#include "plugins/social/DesktopSocialNetwork.h"
+#include "scenes/Loading.h"
+#include "scenes/MainScene.h"
+#include "scenes/Start.h"
+#include "state/GameApplication.h"
+#include "state/Manager.h"
+#include "state/ServerSettings.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+const char* kPromotedApps =
+    "<gifts>"
+    "<gift><title>Drum Tiles</title><appid>201</appid><packagename>org.example.drums</packagename></gift>"
+    "<gift><title>Harp Hero</title><appid>202</appid><packagename>org.example.harp</packagename></gift>"
+    "<gift><title>Violin Run</title><appid>203</appid><packagename>org.example.violin</packagename></gift>"
+    "<gift><title>Guitar Taps</title><appid>204</appid><packagename>org.example.guitar</packagename></gift>"
+    "<gift><title>Beat Bounce</title><appid>205</appid><packagename>org.example.beat</packagename></gift>"
+    "</gifts>";
+
+template <typename T> T* screenOf()
+{
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() ? dynamic_cast<T*>(scene->getChildren().front()) : nullptr;
+}
+
+void steps(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        engine::Director::getInstance().stepFrame(kFrame);
+    }
+}
+
+bool save(engine::SdlView& view, const std::string& path)
+{
+    view.captureNextFrame();
+    engine::Director::getInstance().stepFrame(kFrame);
+    if (!view.saveCapturedFrame(path)) {
+        std::fprintf(stderr, "menuscreens: could not write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+// Frames at the real pace until `done`, so that the sheets decode meanwhile.
+template <typename F> bool until(F done, int frames = 1200)
+{
+    for (int i = 0; i < frames && !done(); ++i) {
+        engine::Director::getInstance().stepFrame(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: menuscreens OUTDIR\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    std::filesystem::create_directories(out);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto folder = std::filesystem::temp_directory_path() / "arpenwell-menuscreens";
+    std::filesystem::remove_all(folder);
+
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(ARPENWELL_SOURCE_DIR);
+    files.setWritablePath(folder.string());
+    ServerSettings::setScoreServerUrl("http://127.0.0.1:9/");
+    ServerSettings::setPromotionServerUrl("http://127.0.0.1:9/");
+    sdkbox::PluginFacebook::setSocialNetwork(std::make_shared<sdkbox::DesktopSocialNetwork>());
+    const auto gamesService = plugins::installDesktopStandIns();
+    engine::Log::setStderrEnabled(false);
+
+    int status = 0;
+    {
+        GameApplication application;
+        engine::SdlViewOptions options;
+        options.width = 720;
+        options.height = 1280;
+        options.softwareRenderer = true;
+        options.hidden = true;
+        engine::RefPtr<engine::SdlView> view(engine::SdlView::create(options));
+        if (!view) {
+            std::fprintf(stderr, "menuscreens: no SDL window\n");
+            return 1;
+        }
+        engine::Director& director = engine::Director::getInstance();
+        director.setView(view.get());
+        director.setRenderer(view->createRenderer());
+        engine::AudioPlayer::setCurrent(engine::SdlAudioPlayer::open());
+        // The list a previous run would have kept, so the promoted apps show.
+        engine::UserDefault::getInstance().setString(AppsManager::kStoredListKey, kPromotedApps);
+        application.onLaunch();
+
+        bool ok = until([] {
+            Loading* loading = screenOf<Loading>();
+            return loading && loading->getLoadedCount() >= 6;
+        });
+        ok = ok && save(*view, out + "/loadingScene.png");
+        ok = ok && until([] { return screenOf<Start>() != nullptr; });
+        steps(11 * 60); // all three texts, the disk panel and its play button
+        ok = ok && save(*view, out + "/startScene.png");
+
+        Manager::setIsNotFirstStartGame();
+        Manager::setCoinNumber(360);
+        MainScene::setMainSceneMode(0);
+        Manager::goScene(QzSceneManage::MAIN_SCENE);
+        steps(120);
+        ok = ok && save(*view, out + "/mainScene.png");
+        Manager::goScene(QzSceneManage::REWARD);
+        steps(90);
+        ok = ok && save(*view, out + "/rewardScene.png");
+        Manager::goScene(QzSceneManage::SETTINGS);
+        steps(60);
+        ok = ok && save(*view, out + "/settingsScene.png");
+        Manager::goScene(QzSceneManage::MORE_GAME);
+        steps(30);
+        ok = ok && save(*view, out + "/moreGameScene.png");
+        status = ok ? 0 : 1;
+    }
+    engine::Director::destroyInstance();
+    engine::AudioPlayer::setCurrent(nullptr);
+    plugins::uninstallStandIns();
+    SDL_Quit();
+    std::filesystem::remove_all(folder);
+    return status;
+}

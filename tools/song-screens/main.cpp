@@ -1,0 +1,283 @@
+// song-screens OUTDIR [--resources DIR]
+//
+// Opens the song page and each of its dialogs with the game's own code on
+// a headless frame loop, lets their animations settle, draws the frame
+// with the SDL renderer offscreen and writes it at half the design size
+// (OUTDIR/<layout>.png), as the other pictures in docs/screens are kept;
+// --full keeps the design size, --only NAME draws one screen, --language N
+// shows it in that interface language (its number in the language table).
+#include "dialogs/AuditionDialogLayer.h"
+#include "dialogs/ChallengeDialogLayer.h"
+#include "dialogs/CommentDialogLayer.h"
+#include "dialogs/DailyRewardDialogLayer.h"
+#include "dialogs/LanguageSettingLayer.h"
+#include "dialogs/SongsUnlockDialogLayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/layout/LayoutReader.h"
+#include "engine/platform/DeviceLocale.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/sdl/SdlOffscreen.h"
+#include "engine/sdl/SdlPng.h"
+#include "engine/sdl/SdlRenderer.h"
+#include "engine/testing/HeadlessDriver.h"
+#include "scenes/Base.h"
+#include "scenes/MusicTableViewLayer.h"
+#include "scenes/RewardTableViewLayer.h"
+#include "scenes/SongListOrder.h"
+#include "scenes/SongsLayer.h"
+#include "state/GameDataManager.h"
+#include "state/Manager.h"
+#include "state/ResourcePaths.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+
+void loadSheets()
+{
+    for (const char* sheet :
+         {"avatar", "battle", "emotion_material", "endlayer", "game", "main", "more_game_material", "setting",
+          "songpicture_1", "songpicture_2", "common", "country_material"}) {
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(std::string(sheet) + ".plist");
+    }
+}
+
+// Half size, each pixel the mean of four (premultiplied, so edges stay clean).
+std::vector<uint8_t> halve(const std::vector<uint8_t>& rgba, int width, int height)
+{
+    const int w = width / 2, h = height / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const uint8_t* p = &rgba[static_cast<size_t>(((2 * y + dy) * width + 2 * x + dx) * 4)];
+                    const float a = p[3] / 255.0f;
+                    sum[0] += p[0] * a, sum[1] += p[1] * a, sum[2] += p[2] * a, sum[3] += p[3];
+                }
+            }
+            uint8_t* q = &out[static_cast<size_t>((y * w + x) * 4)];
+            const float alpha = sum[3] / 4.0f;
+            const float unpremultiply = alpha > 0.0f ? 255.0f / alpha : 0.0f;
+            for (int c = 0; c < 3; ++c) {
+                q[c] = static_cast<uint8_t>(std::min(255.0f, sum[c] / 4.0f * unpremultiply + 0.5f));
+            }
+            q[3] = static_cast<uint8_t>(alpha + 0.5f);
+        }
+    }
+    return out;
+}
+
+double noonUtc(int year, int month, int day)
+{
+    std::tm date{};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    date.tm_hour = 12;
+    return static_cast<double>(timegm(&date)) * 1000.0;
+}
+
+// The home screen in its songs mode, as the song page and its dialogs sit on it.
+Base* homeWithSongPage(engine::Scene* scene)
+{
+    Base* base = Base::create();
+    scene->addChild(base);
+    engine::Node* home = engine::LayoutReader::createNode("mainScene.csb");
+    if (engine::Node* cards = home->getChildByName("ListView")) {
+        cards->setVisible(false);
+    }
+    base->addChild(home);
+    if (engine::Node* page = home->getChildByName("Node_songlist")) {
+        page->addChild(SongsLayer::create());
+    }
+    base->addChild(engine::LayoutReader::createNode("topLayer.csb"),
+                   2); // where the menu scenes keep their bar
+    return base;
+}
+
+struct Shot {
+    const char* name;
+    // Builds the screen on the scene; returns the seconds to let it run.
+    std::function<float(engine::Scene*, engine::HeadlessDriver&)> build;
+};
+
+void sampleProgress()
+{
+    const int stars[] = {3, 5, 2, 6, 1, 0, 4};
+    for (int song = 0; song < 7; ++song) {
+        Manager::setGameRecrod(song, Record{1000 * (song + 1), stars[song]});
+    }
+    Manager::setIsFavorite(1, true);
+}
+
+std::vector<Shot> shots()
+{
+    return {
+        {"songsLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             sampleProgress();
+             homeWithSongPage(scene);
+             return 1.0f;
+         }},
+        {"auditionDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             sampleProgress();
+             Base* base = homeWithSongPage(scene);
+             base->initDialogLayer(AuditionDialogLayer::create(0));
+             return 3.2f;
+         }},
+        {"songUnlockDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             Base* base = homeWithSongPage(scene);
+             int coinSong = 0;
+             while (coinSong < Manager::getSongCount() - 1 &&
+                    Manager::getSongInfo(coinSong).unlockType != 1) {
+                 ++coinSong;
+             }
+             song_list::SetUnlockRule([](int) { return false; });
+             base->initDialogLayer(SongsUnlockDialogLayer::create(coinSong));
+             song_list::SetUnlockRule(nullptr);
+             return 1.0f;
+         }},
+        {"challengeDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             Base* base = homeWithSongPage(scene);
+             Manager::setGameChallengeSpeed(8734);
+             const char* names[] = {"Mira", "Jonas K.", "Aiko", "Pedro Alvarez", "Lin"};
+             for (int i = 0; i < 5; ++i) {
+                 Manager::setSpeedRankingInfo(i, SpeedRankingInfo{i + 1, "", names[i], 14250 - 1130 * i});
+             }
+             GameDataManager::getInstance()->setXMLContent(
+                 "<data><online>1284</online><best>14.2</best></data>");
+             GameDataManager::getInstance()->parseXML();
+             base->initDialogLayer(ChallengeDialogLayer::create());
+             return 1.0f;
+         }},
+        {"dailyRewardDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver& driver) {
+             driver.clock().setWallMillis(noonUtc(2027, 3, 1));
+             Manager::getCurContinuousDailyRewardDay();
+             Manager::setDailyRewardDay(2);
+             driver.clock().setWallMillis(noonUtc(2027, 3, 2));
+             Base* base = homeWithSongPage(scene);
+             base->initDialogLayer(DailyRewardDialogLayer::create());
+             return 1.0f;
+         }},
+        {"commentDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             Base* base = homeWithSongPage(scene);
+             CommentDialogLayer* dialog = CommentDialogLayer::create();
+             base->initDialogLayer(dialog);
+             dialog->setStar(4);
+             return 1.0f;
+         }},
+        {"languageSettingsLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             Base* base = homeWithSongPage(scene);
+             base->initDialogLayer(LanguageSettingLayer::create());
+             return 0.2f;
+         }},
+        {"rewardTableViewLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             scene->addChild(engine::LayoutReader::createNode("rewardScene.csb"));
+             Manager::setAchievementCollectNumber(AchievementType::STAR_NUMBER, 12);
+             Manager::setAchievementCollectNumber(AchievementType::WATCH_VIDEO, 3);
+             Manager::setAchievementCollectNumber(AchievementType::COLLECT_COIN, 640);
+             Manager::setAchievementCollectNumber(AchievementType::CONTINUE_GAME, 1);
+             scene->addChild(RewardTableViewLayer::create());
+             return 0.5f;
+         }},
+    };
+}
+
+int shoot(const Shot& shot, engine::SdlOffscreen& target, const std::string& outDir, bool full, int language)
+{
+    engine::HeadlessDriver driver;
+    if (language > 0) {
+        engine::UserDefault::getInstance().setInt("__current__language__key__", language);
+    }
+    Manager::initGameData();
+    loadSheets();
+    engine::Director& director = engine::Director::getInstance();
+    director.setRenderer(std::make_unique<engine::SdlRenderer>(target.renderer(), target.serial()));
+    engine::Scene* scene = engine::Scene::create();
+    const float seconds = shot.build(scene, driver);
+    driver.runScene(scene);
+    driver.stepSeconds(seconds);
+    const SDL_Rect whole{0, 0, kWidth, kHeight};
+    target.clear(whole);
+    driver.step();
+    const std::vector<uint8_t> pixels = target.read(whole);
+    const std::string path = outDir + "/" + shot.name + ".png";
+    const bool saved = full ? engine::savePng(pixels, kWidth, kHeight, path)
+                            : engine::savePng(halve(pixels, kWidth, kHeight), kWidth / 2, kHeight / 2, path);
+    director.setRenderer(nullptr);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", path.c_str());
+    return saved ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string outDir, resources = ARPENWELL_SOURCE_DIR, only;
+    bool full = false;
+    int language = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--full") {
+            full = true;
+        } else if (arg == "--language" && i + 1 < argc) {
+            language = std::atoi(argv[++i]);
+        } else if ((arg == "--resources" || arg == "--only") && i + 1 < argc) {
+            (arg == "--resources" ? resources : only) = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-' && outDir.empty()) {
+            outDir = arg;
+        } else {
+            std::fprintf(
+                stderr,
+                "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full] [--language N]\n");
+            return 2;
+        }
+    }
+    if (outDir.empty()) {
+        std::fprintf(stderr,
+                     "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full] [--language N]\n");
+        return 2;
+    }
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(resources);
+    files.setSearchPaths(gameSearchPaths());
+    engine::DeviceLocale::setOverride("en_US.UTF-8");
+    auto target = engine::SdlOffscreen::create(kWidth, kHeight);
+    if (!target) {
+        return 1;
+    }
+    int status = 0;
+    for (const Shot& shot : shots()) {
+        if (only.empty() || only == shot.name) {
+            status |= shoot(shot, *target, outDir, full, language);
+        }
+    }
+    target.reset();
+    SDL_Quit();
+    return status;
+}
