@@ -45,7 +45,7 @@ std::string speedText(const std::string& before, double speed, const std::string
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.3f", speed);
-    return before + buffer + after;
+    return before + buffer + " " + after; // the unit's text has no space of its own
 }
 
 void translate(Node* parent, const std::string& path, float maxWidth)

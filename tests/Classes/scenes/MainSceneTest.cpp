@@ -231,7 +231,8 @@ TEST_F(MainSceneTest, TheChallengeCardShowsTheStoredBestSpeed)
     MainScene::setMainSceneMode(0);
     open();
     auto* best = dynamic_cast<engine::Text*>(card("Panel_1/Text_tip_2"));
-    EXPECT_NE(best->getString().find("4.125"), std::string::npos) << best->getString();
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->getString(), "Your best: 4.125 tiles/s");
     auto* coins = dynamic_cast<engine::Text*>(card("Panel_3/Image_bg_1/Text_tip_0"));
     EXPECT_NE(coins->getString().find("100"), std::string::npos) << coins->getString();
     EXPECT_EQ(coins->getString().find("%d"), std::string::npos);
