@@ -57,7 +57,7 @@ protected:
         sdkbox::PluginFacebook::setSocialNetwork(social);
         MainScene::resetRunState();
         SceneTable::clear();
-        // Nothing listens there: a run without servers reaches none by mistake.
+        // Nothing listens there, so a run meant to be offline reaches no server.
         previousScoreUrl_ = ServerSettings::getScoreServerUrl();
         previousPromotionUrl_ = ServerSettings::getPromotionServerUrl();
         ServerSettings::setScoreServerUrl("http://127.0.0.1:9/");
