@@ -273,6 +273,21 @@ void WholeGameTest::playFromTheSongList()
     driver.stepSeconds(3.0f);
     dismissResultDialogs();
     EXPECT_EQ(textOf("normalNode/scoreNumText"), std::to_string(Manager::getGameRecord(kCoinSong).score));
+
+    // The result's next button plays the following song, to its own result.
+    ASSERT_TRUE(tap("nextButton"));
+    ASSERT_TRUE(stepUntil([&] { return screen<Game>() != nullptr; }, 300)) << where();
+    EXPECT_EQ(Manager::getCurGameSongIndex(), kCoinSong + 1);
+    ASSERT_TRUE(playToStarsThenMiss(1)) << "the finger played " << tilesPlayed << " tiles";
+    ASSERT_TRUE(
+        stepUntil([&] { return dynamic_cast<ContinueGameDialogLayer*>(topDialog()) != nullptr; }, 300))
+        << where();
+    driver.stepSeconds(0.5f);
+    ASSERT_TRUE(tap("bg/cancelButton"));
+    ASSERT_TRUE(stepUntil([&] { return screen<End>() != nullptr; }, 600)) << where();
+    EXPECT_GE(Manager::getGameRecord(kCoinSong + 1).stars, 1);
+    driver.stepSeconds(3.0f);
+    dismissResultDialogs();
     ASSERT_TRUE(tap("backButton"));
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, 300)) << where();
     driver.stepSeconds(1.5f);
