@@ -1,3 +1,5 @@
+// The steps of a whole-game run, each as a player takes it: find the node on
+// screen, touch it, and check what the screen and the store then show.
 #include "WholeGameFixture.h"
 
 #include "dialogs/AlertDialogLayer.h"
