@@ -247,10 +247,12 @@ void WholeGameTest::playFromTheSongList()
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString().find('x'), std::string::npos) << "no price: " << label->getString();
     const int coins = Manager::getCoinNumber();
+    const int lives = Manager::getLifeNumber();
     driver.tap(engine::HeadlessDriver::worldCentre(*button));
     ASSERT_TRUE(stepUntil([&] { return screen<Game>() != nullptr; }, 300)) << where();
     EXPECT_EQ(Manager::getCurGameSongIndex(), kCoinSong);
     EXPECT_EQ(Manager::getCoinNumber(), coins) << "playing costs no coins";
+    EXPECT_EQ(Manager::getLifeNumber(), lives) << "nor a life";
 
     // The back key in play pauses the game; resume plays on where it was.
     tilesPlayed = 0;
