@@ -45,10 +45,32 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
-# The battle server the score server names in its login replies.
-battle_line="$(node "$root/tools/battleserver/run" --state-dir "$battle_dir" --owner-pid $$ 2>&1 | tail -n 1)"
-battle_started=1
-battle_port="$(sed -n 's/.*ready on 127\.0\.0\.1:\([0-9]*\).*/\1/p' <<<"$battle_line")"
+# The battle server the score server names in its login replies, on a free
+# port below the ephemeral range (so no outgoing connection takes it).
+free_port() {
+    python3 -c '
+import random, socket
+for _ in range(50):
+    port = random.randint(20000, 31999)
+    with socket.socket() as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            continue
+    print(port)
+    break'
+}
+battle_port=""
+for _ in 1 2 3 4; do
+    port="$(free_port)"
+    battle_line="$(node "$root/tools/battleserver/run" --port "$port" --state-dir "$battle_dir" --owner-pid $$ 2>&1 |
+        tail -n 1 || true)"
+    battle_started=1
+    if [[ "$battle_line" == *"ready on 127.0.0.1:$port"* ]]; then
+        battle_port="$port"
+        break
+    fi
+done
 if [[ -z "$battle_port" ]]; then
     echo "perf-summary: the battle server did not start: $battle_line" >&2
     exit 1
@@ -72,8 +94,11 @@ fi
 run_bench() { # name [filter]
     local name="$1" filter="${2:-.}"
     echo "running $name" >&2
-    "$build/bench/$name" --benchmark_filter="$filter" --benchmark_format=json \
-        --benchmark_out="$out/$name.json" --benchmark_out_format=json >/dev/null
+    if ! "$build/bench/$name" --benchmark_filter="$filter" --benchmark_format=json \
+        --benchmark_out="$out/$name.json" --benchmark_out_format=json >/dev/null 2>"$out/$name.log"; then
+        echo "perf-summary: $name failed; the last lines it wrote:" >&2
+        tail -n 20 "$out/$name.log" >&2
+    fi
 }
 run_bench bench_game_frame
 ARPENWELL_BENCH_SCORE_SERVER="http://127.0.0.1:$score_port/" run_bench bench_launch
@@ -82,6 +107,7 @@ run_bench bench_battle_push_to_screen PushToHudSlotAt60Fps
 run_bench bench_song_page
 run_bench bench_result_scene
 echo "running taplatency --song 0" >&2
-"$build/tools/taplatency/taplatency" --song 0 >"$out/taplatency.txt"
+"$build/tools/taplatency/taplatency" --song 0 >"$out/taplatency.txt" 2>"$out/taplatency.log" ||
+    tail -n 20 "$out/taplatency.log" >&2
 
 python3 "$root/scripts/perf_table.py" "$out"
