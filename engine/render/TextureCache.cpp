@@ -89,7 +89,12 @@ TextureCache& TextureCache::getInstance()
     return cache;
 }
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache()
+{
+    // The loader thread posts to the queue until the cache joins it at exit,
+    // so the queue must be made first and so outlive the cache.
+    MainThreadQueue::instance();
+}
 
 TextureCache::~TextureCache() = default;
 
