@@ -49,8 +49,7 @@ bool BattleGame::init()
     if (!BaseGame::init()) {
         return false;
     }
-    targetSpeed = 0.0f;
-    acceleration = 0.0f;
+    ramp.reset();
     uploadTimer = kUploadInterval;
     handedOver = false;
     isTouchEnabled = false; // until the HUD's countdown ends
@@ -84,37 +83,12 @@ void BattleGame::initPianoInfo()
 void BattleGame::initTilePianoSounds()
 {
     BaseGame::initTilePianoSounds();
-    for (size_t i = 0; i < partBeats.size(); ++i) {
-        float beats = 0.0f;
-        for (const SinglePianoSound& sound : tileSounds[i]) {
-            beats += sound.getDelayBeats();
-        }
-        partBeats[i] = beats;
-    }
+    ramp.countPartBeats(tileSounds);
 }
 
 void BattleGame::onSpeedUp(int partIndex, float factor)
 {
-    if (targetSpeed <= 0.0f) {
-        targetSpeed = speed;
-    } else {
-        speed = targetSpeed;
-    }
-    const float step = Manager::getSongInfo(songIndex).speedStep;
-    targetSpeed += step * factor;
-    const size_t part = static_cast<size_t>(((partIndex % 3) + 3) % 3);
-    const float baseBeats = pianoScore.organizations[part].baseBeats;
-    const double length =
-        usable(baseBeats) ? static_cast<double>(partBeats[part]) / baseBeats * kRowHeight : 0.0;
-    const double meanSpeed = (static_cast<double>(targetSpeed) + speed) * 0.5;
-    const double seconds = meanSpeed > 0.0 ? length / meanSpeed : 0.0;
-    if (seconds > 0.0) {
-        acceleration = static_cast<float>(step / seconds);
-    } else {
-        // Nothing to ramp over: the new speed holds at once.
-        acceleration = 0.0f;
-        speed = targetSpeed;
-    }
+    ramp.speedUp(speed, partIndex, factor, Manager::getSongInfo(songIndex).speedStep, pianoScore);
 }
 
 void BattleGame::update(float dt)
@@ -123,8 +97,8 @@ void BattleGame::update(float dt)
         return;
     }
     dt = std::clamp(dt, 0.0f, kMaxFrame);
-    if (state == GameState::PLAYING && speed < targetSpeed) {
-        speed = std::min(speed + acceleration * dt, targetSpeed);
+    if (state == GameState::PLAYING) {
+        ramp.advance(speed, dt);
     }
     BaseGame::update(dt);
     if (isGameOver) {

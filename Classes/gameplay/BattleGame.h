@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gameplay/BaseGame.h"
+#include "gameplay/SpeedRamp.h"
 #include "state/BattleInfo.h"
 #include "state/GameTypes.h"
 
@@ -43,10 +44,10 @@ public:
     void onEnd(std::vector<BattlePoint> points);
     void onConnectionLost(QzInternetState state);
 
-    float getTargetSpeed() const { return targetSpeed; }
-    float getAcceleration() const { return acceleration; }
+    float getTargetSpeed() const { return ramp.getTargetSpeed(); }
+    float getAcceleration() const { return ramp.getAcceleration(); }
     float getUploadTimer() const { return uploadTimer; }
-    const std::array<float, 3>& getPartBeats() const { return partBeats; }
+    const std::array<float, 3>& getPartBeats() const { return ramp.getPartBeats(); }
     const std::vector<BattlePoint>& getPoints() const { return points; }
     bool isHandedOver() const { return handedOver; }
 
@@ -55,9 +56,7 @@ private:
     // The one switch to the result, whichever timer or overlay asks first.
     void openResult();
 
-    std::array<float, 3> partBeats{{0.0f, 0.0f, 0.0f}};
-    float targetSpeed = 0.0f;
-    float acceleration = 0.0f;
+    SpeedRamp ramp;
     float uploadTimer = kUploadInterval;
     int songIndex = 0;
     std::vector<BattlePoint> points;

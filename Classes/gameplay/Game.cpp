@@ -55,8 +55,7 @@ bool Game::init()
         return false;
     }
     continueCount = 0;
-    targetSpeed = 0.0f;
-    acceleration = 0.0f;
+    ramp.reset();
     timerNode = Node::create();
     addChild(timerNode);
     functionLayer->speedUpCallback = [this](int partIndex, float factor) { onSpeedUp(partIndex, factor); };
@@ -118,36 +117,12 @@ void Game::initPianoInfo()
 void Game::initTilePianoSounds()
 {
     BaseGame::initTilePianoSounds();
-    for (size_t i = 0; i < partBeats.size(); ++i) {
-        float beats = 0.0f;
-        for (const SinglePianoSound& sound : tileSounds[i]) {
-            beats += sound.getDelayBeats();
-        }
-        partBeats[i] = beats;
-    }
+    ramp.countPartBeats(tileSounds);
 }
 
 void Game::onSpeedUp(int partIndex, float factor)
 {
-    if (targetSpeed <= 0.0f) {
-        targetSpeed = speed;
-    } else {
-        speed = targetSpeed;
-    }
-    const float step = Manager::getSongInfo(songIndex).speedStep;
-    targetSpeed += step * factor;
-    const size_t part = static_cast<size_t>(((partIndex % 3) + 3) % 3);
-    const float bb = pianoScore.organizations[part].baseBeats;
-    const double length = usable(bb) ? static_cast<double>(partBeats[part]) / bb * kRowHeight : 0.0;
-    const double meanSpeed = (static_cast<double>(targetSpeed) + speed) * 0.5;
-    const double seconds = meanSpeed > 0.0 ? length / meanSpeed : 0.0;
-    if (seconds > 0.0) {
-        acceleration = static_cast<float>(step / seconds);
-    } else {
-        // A part without length to ramp over: the new speed holds at once.
-        acceleration = 0.0f;
-        speed = targetSpeed;
-    }
+    ramp.speedUp(speed, partIndex, factor, Manager::getSongInfo(songIndex).speedStep, pianoScore);
 }
 
 void Game::update(float dt)
@@ -156,8 +131,8 @@ void Game::update(float dt)
         return;
     }
     dt = std::clamp(dt, 0.0f, kMaxFrame);
-    if ((state == GameState::PLAYING || state == GameState::ENDLESS_RUSH) && speed < targetSpeed) {
-        speed = std::min(speed + acceleration * dt, targetSpeed);
+    if (state == GameState::PLAYING || state == GameState::ENDLESS_RUSH) {
+        ramp.advance(speed, dt);
     }
     BaseGame::update(dt);
     if (state == GameState::BONUS_ENDING && coinTiles.empty()) {

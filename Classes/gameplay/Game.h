@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gameplay/BaseGame.h"
+#include "gameplay/SpeedRamp.h"
 #include "state/GameOverInfo.h"
 
 #include <array>
@@ -30,9 +31,9 @@ public:
     void onSpeedUp(int partIndex, float factor);
 
     int getContinueCount() const { return continueCount; }
-    float getTargetSpeed() const { return targetSpeed; }
-    float getAcceleration() const { return acceleration; }
-    const std::array<float, 3>& getPartBeats() const { return partBeats; }
+    float getTargetSpeed() const { return ramp.getTargetSpeed(); }
+    float getAcceleration() const { return ramp.getAcceleration(); }
+    const std::array<float, 3>& getPartBeats() const { return ramp.getPartBeats(); }
     engine::Node* getTimerNode() const { return timerNode; }
     // The result as the result scene would get it now.
     GameOverInfo makeGameOverInfo() const;
@@ -49,9 +50,7 @@ private:
 
     engine::Node* timerNode = nullptr;
     int continueCount = 0;
-    std::array<float, 3> partBeats{{0.0f, 0.0f, 0.0f}};
-    float targetSpeed = 0.0f;
-    float acceleration = 0.0f;
+    SpeedRamp ramp;
     int songIndex = 0;
     bool hasEnded = false;
 };
