@@ -131,7 +131,8 @@ def challenge_dialog():
         image("picture", "avatar_1.png", (110, 45), scale=0.5),
         text("nameText", "", (160, 58), 26, INK, anchor=[0, 0.5]),
         text("speedNumText", "0.000", (160, 28), 24, PINK, anchor=[0, 0.5]),
-        text("text", "tiles/s", (520, 45), 22, SOFT, anchor=[1, 0.5]),
+        # The unit follows the speed (always "%.3f", one or two digits before the point).
+        text("text", "tiles/s", (250, 28), 22, SOFT, anchor=[0, 0.5]),
     ])
     frame = image("frame", "common_ui_panel_inner.png", (320, 470), (580, 640), [
         image("frame", "common_ui_frame.png", (290, 590), (540, 80), [
