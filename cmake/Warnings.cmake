@@ -8,6 +8,10 @@ set(arpenwell_relaxed_nulls "$<AND:$<BOOL:$<TARGET_PROPERTY:ARPENWELL_TEST_CODE>
 target_compile_options(arpenwell_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wcast-align -Wunused $<$<NOT:${arpenwell_relaxed_nulls}>:-Wnull-dereference> -Wformat=2 -Wimplicit-fallthrough)
+# clang puts it in -Wall: switched off there for the same reason.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(arpenwell_warnings INTERFACE -Wno-overloaded-virtual)
+endif()
 if(ARPENWELL_WERROR)
   target_compile_options(arpenwell_warnings INTERFACE -Werror)
 endif()
