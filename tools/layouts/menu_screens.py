@@ -10,9 +10,10 @@ def loading_scene():
     return layout([
         sprite("bg", None, (360, 640), [
             sprite("logo", "loading_ui_logo.png", (360, 800)),
-            image("loadingBarBg", "loading_ui_bar_bg.png", (360, 300), (480, 28), [
+            # Above the background's keyboard (its keys start 300 px from the bottom).
+            image("loadingBarBg", "loading_ui_bar_bg.png", (360, 360), (480, 28), [
                 bar("loadingBar", "loading_ui_bar.png", (240, 14), (480, 28), 0)]),
-            text("text", "Loading...", (360, 360), 32, SOFT),
+            text("text", "Loading...", (360, 420), 32, SOFT),
         ], file="menu_background.png"),
     ], sheets=["loading.plist"])
 
