@@ -62,7 +62,8 @@ def player_panel():
         text("Text_starking", "x0", (268, 160), 30, WHITE, anchor=[0, 0.5]),
         sprite("star_star", "main_ui_icon_star2.png", (400, 160), scale=0.8),
         text("Text_star", "x0", (428, 160), 30, WHITE, anchor=[0, 0.5]),
-        text("Text_facebooktip", "", (340, 108), 22, WHITE, textArea=[600, 0], align="center"),
+        # Grows upward from just above the button, clear of the avatar, whatever the script's line height.
+        text("Text_facebooktip", "", (400, 86), 22, WHITE, textArea=[420, 0], align="center", anchor=[0.5, 0]),
         button("Button_facebook", "home_ui_button_facebook.png", (340, 46), (560, 64)),
         # The brand mark sits alone at the button's left so the translated invitation has the rest.
         text("Text_login", "f", (106, 48), 44, WHITE),
