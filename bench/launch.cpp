@@ -1,9 +1,11 @@
 // The game's cold start as the desktop program makes it, on SDL's offscreen
 // driver at the real frame pace: tables, the twelve sheets, the 89 notes
 // decoded, the start-up login (no server: refused at once; or the local score
-// server named by ARPENWELL_BENCH_SCORE_SERVER), up to the first
-// frame of the main scene. Then one drawn main-scene frame with the menu
-// piano playing, and the resident memory there.
+// server named by ARPENWELL_BENCH_SCORE_SERVER), up to the first frame of the
+// scene that takes touches. From an empty writable folder a new player gets
+// the intro (Start); from a folder where only the intro was played, and from
+// one a whole earlier run left behind, the main scene. Then one drawn
+// main-scene frame with the menu piano playing, and the resident memory there.
 #include "support/ResidentMemory.h"
 
 #include "engine/audio/AudioPlayer.h"
@@ -25,6 +27,7 @@
 #include "plugins/social/DesktopSocialNetwork.h"
 #include "scenes/Loading.h"
 #include "scenes/MainScene.h"
+#include "scenes/Start.h"
 #include "state/BgMusicManager.h"
 #include "state/GameApplication.h"
 #include "state/GameDataManager.h"
@@ -55,21 +58,35 @@ template <typename T> T* screenOf()
     return scene && !scene->getChildren().empty() ? dynamic_cast<T*>(scene->getChildren().front()) : nullptr;
 }
 
-// One run of the program up to its main scene; tears down on destruction.
+enum class Folder { Empty, IntroPlayed, Used };
+
+std::filesystem::path benchFolder(const char* name)
+{
+    return std::filesystem::temp_directory_path() /
+           ("arpenwell-bench-" + std::to_string(::getpid()) + "-" + name);
+}
+
+// One run of the program up to its main scene; tears down on destruction
+// (and keeps its writable folder when asked, for a later used-folder start).
 struct GameRun {
-    GameRun()
+    explicit GameRun(Folder start = Folder::IntroPlayed, bool keep = false) : keepFolder(keep)
     {
         namespace fs = std::filesystem;
-        folder = fs::temp_directory_path() / ("arpenwell-bench-" + std::to_string(::getpid()));
+        folder = benchFolder("run");
         fs::remove_all(folder);
-        fs::create_directories(folder);
+        if (start == Folder::Used && fs::exists(benchFolder("used"))) {
+            fs::copy(benchFolder("used"), folder, fs::copy_options::recursive);
+        } else {
+            fs::create_directories(folder);
+        }
         engine::FileUtils& files = engine::FileUtils::getInstance();
         files.setResourceRoot(ARPENWELL_BENCH_SOURCE_DIR);
         files.setSearchPaths({});
         files.setWritablePath(folder.string());
         engine::UserDefault::destroyInstance();
-        // A used folder: the intro was played once.
-        engine::UserDefault::getInstance().setBool("__is__first__start__game__key__", false);
+        if (start == Folder::IntroPlayed) {
+            engine::UserDefault::getInstance().setBool("__is__first__start__game__key__", false);
+        }
         // A local score server to log in to, when one is named; else none.
         const char* server = std::getenv("ARPENWELL_BENCH_SCORE_SERVER");
         ServerSettings::setScoreServerUrl(server ? server : "http://127.0.0.1:9/");
@@ -111,7 +128,12 @@ struct GameRun {
         plugins::uninstallStandIns();
         sdkbox::PluginFacebook::setSocialNetwork(nullptr);
         engine::UserDefault::destroyInstance();
-        std::filesystem::remove_all(folder);
+        if (keepFolder) {
+            std::filesystem::remove_all(benchFolder("used"));
+            std::filesystem::rename(folder, benchFolder("used"));
+        } else {
+            std::filesystem::remove_all(folder);
+        }
     }
 
     // One frame at the real pace of 60 a second.
@@ -122,62 +144,100 @@ struct GameRun {
         std::this_thread::sleep_until(next);
     }
 
+    bool keepFolder = false;
     std::filesystem::path folder;
     std::unique_ptr<GameApplication> app;
     engine::RefPtr<engine::SdlView> view;
 };
 
-void BM_ColdStartToMainScene(benchmark::State& state)
+bool arrived(Folder start)
+{
+    return start == Folder::Empty ? screenOf<Start>() != nullptr : screenOf<MainScene>() != nullptr;
+}
+
+// Leaves behind the writable folder of a whole run up to the main scene and
+// a while in it, as a player's second start finds it.
+bool makeUsedFolder()
+{
+    GameRun run(Folder::IntroPlayed, true);
+    if (!run.view) {
+        return false;
+    }
+    run.app->onLaunch();
+    for (int i = 0; i < 2000 && !screenOf<MainScene>(); ++i) {
+        run.frame();
+    }
+    for (int i = 0; i < 120; ++i) {
+        run.frame();
+    }
+    return screenOf<MainScene>() != nullptr;
+}
+
+void BM_ColdStart(benchmark::State& state)
 {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::setStderrEnabled(false);
+    const auto start = static_cast<Folder>(state.range(0));
+    if (start == Folder::Used && !makeUsedFolder()) {
+        state.SkipWithError("no used folder: the first run never reached the main scene");
+        return;
+    }
     double tables = 0, sheets = 0, notes = 0, login = 0, total = 0, rss = 0;
     for (auto _ : state) {
-        GameRun run;
+        GameRun run(start);
         if (!run.view) {
             state.SkipWithError("no SDL window");
             return;
         }
-        const auto start = Clock::now();
+        const auto began = Clock::now();
         run.app->onLaunch(); // the loading scene reads the tables as it is made
-        tables += msSince(start);
+        tables += msSince(began);
         Loading* loading = nullptr;
         bool loginSeen = false, sheetsSeen = false;
-        while (!screenOf<MainScene>()) {
+        while (!arrived(start)) {
             run.frame();
             loading = screenOf<Loading>();
             if (loading && !loginSeen && loading->getIsLoginFinished()) {
                 loginSeen = true;
-                login += msSince(start);
+                login += msSince(began);
             }
             if (loading && !sheetsSeen && loading->getLoadedCount() == Loading::kSheetCount) {
                 sheetsSeen = true;
-                sheets += msSince(start);
+                sheets += msSince(began);
             }
             if (loading && loading->getLoadStep() == Loading::kPreloadStep) {
                 const auto preload = Clock::now();
                 run.frame(); // the frame that decodes the notes
                 notes += msSince(preload);
             }
-            if (msSince(start) > 20000) {
-                state.SkipWithError("the main scene never came");
+            if (msSince(began) > 20000) {
+                state.SkipWithError("the first scene never came");
                 return;
             }
         }
-        run.frame(); // the first frame of the main scene, which shows its mode and takes touches
-        total += msSince(start);
+        run.frame(); // the first frame of the scene, which shows its mode and takes touches
+        total += msSince(began);
         rss += static_cast<double>(benchsupport::residentKb()) / 1024.0;
+    }
+    if (start == Folder::Used) {
+        std::filesystem::remove_all(benchFolder("used"));
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["tables_ms"] = tables / n;
     state.counters["sheets_ms"] = sheets / n;
     state.counters["notes_frame_ms"] = notes / n;
     state.counters["login_ms"] = login / n;
-    state.counters["to_main_ms"] = total / n;
-    state.counters["rss_main_MB"] = rss / n;
+    state.counters["to_first_scene_ms"] = total / n;
+    state.counters["rss_MB"] = rss / n;
 }
-BENCHMARK(BM_ColdStartToMainScene)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColdStart)
+    ->ArgName("folder")
+    ->Arg(static_cast<int>(Folder::Empty))
+    ->Arg(static_cast<int>(Folder::IntroPlayed))
+    ->Arg(static_cast<int>(Folder::Used))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One frame of the running main scene, drawn by the software renderer, with
 // the menu piano playing.

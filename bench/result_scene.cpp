@@ -45,7 +45,10 @@ public:
         files.setSearchPaths(gameSearchPaths());
         engine::DeviceLocale::setOverride("en_US.UTF-8");
         Manager::initGameData();
-        for (const char* sheet : {"avatar", "common", "endlayer", "main"}) {
+        // Every sheet the loading scene leaves: the result's sparkles are on the game sheet.
+        for (const char* sheet :
+             {"avatar", "battle", "emotion_material", "endlayer", "game", "main", "more_game_material",
+              "setting", "songpicture_1", "songpicture_2", "common", "country_material"}) {
             engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(std::string(sheet) + ".plist");
         }
         SceneTable::set(QzSceneManage::GAME, [] { return engine::Layer::create(); });

@@ -10,7 +10,8 @@ python3 "$root/tools/content/check_content.py"
 python3 -m unittest discover -s "$root/tools/content" -p 'test_*.py'
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-# Sanitizer runs of the battle-server protocol client (ctest stays last).
+# Sanitizer runs: the battle-server protocol client under ThreadSanitizer, the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (ctest stays last).
 "$root/scripts/tsan.sh"
 "$root/scripts/asan.sh"
 "$root/scripts/fuzz.sh" 20

@@ -15,7 +15,7 @@ void showInLanguage(LabelType* label, const std::string& text, float maxWidth)
     if (!label) {
         return;
     }
-    const LanguageStruct language = Manager::getLanguageStruct();
+    const LanguageStruct& language = Manager::getLanguageStruct();
     if (!label->hasUserValue(kDesignFontSize)) {
         label->setUserValue(kDesignFontSize, label->getFontSize());
     }

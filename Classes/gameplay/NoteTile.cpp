@@ -115,7 +115,7 @@ void NoteTile::setType(Type type)
 void NoteTile::setIsStartKey(bool)
 {
     isStartKey_ = true;
-    const LanguageStruct language = Manager::getLanguageStruct();
+    const LanguageStruct& language = Manager::getLanguageStruct();
     Label* label = Label::createWithTTF(Manager::getLanguageText("START", {}), language.fontName,
                                         53.0f * language.fontScale);
     label->setTextColor(Color4B::white());
@@ -274,7 +274,7 @@ bool NoteTile::clickEnded(int touchId)
 
 void NoteTile::showPointsLabel(int points)
 {
-    const LanguageStruct language = Manager::getLanguageStruct();
+    const LanguageStruct& language = Manager::getLanguageStruct();
     Label* label = Label::createWithTTF("+" + std::to_string(points), language.fontName, 66.0f);
     label->setTextColor(Color4B(253, 225, 102, 255));
     label->setPosition(90.0f, size_.height + 60.0f);

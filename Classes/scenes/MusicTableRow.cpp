@@ -28,7 +28,7 @@ struct RowFont {
 
 RowFont currentFont()
 {
-    const LanguageStruct language = Manager::getLanguageStruct();
+    const LanguageStruct& language = Manager::getLanguageStruct();
     RowFont font;
     font.name = language.fontName.empty() ? Label::getDefaultFontFile() : language.fontName;
     font.factor = language.fontScale > 0.0f ? language.fontScale : 1.0f;
@@ -123,6 +123,7 @@ void setIcon(Node* button, const std::string& frame)
 
 void bindStars(Node* cell, int song, bool unlocked)
 {
+    const int stars = unlocked ? Manager::getGameRecord(song).stars : 0; // one store read per row
     for (int mark = 1; mark <= 3; ++mark) {
         const std::string name = "star" + std::to_string(mark);
         if (!unlocked) {
@@ -131,7 +132,7 @@ void bindStars(Node* cell, int song, bool unlocked)
         }
         Sprite* star =
             ensureSprite(cell, name, "", Vec2(250.0f + 44.0f * static_cast<float>(mark - 1), 44.0f));
-        star->setSpriteFrame(music_row::StarFrame(Manager::getGameRecord(song).stars, mark));
+        star->setSpriteFrame(music_row::StarFrame(stars, mark));
     }
 }
 

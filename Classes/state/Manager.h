@@ -154,7 +154,7 @@ public:
     static void initGameDataLanguage();
     static MyLanguageType getCurrentLanguage();
     static void setCurrentLanguage(MyLanguageType language);
-    static LanguageStruct getLanguageStruct();
+    static const LanguageStruct& getLanguageStruct();
     static std::string getLanguageText(std::string key, std::map<std::string, std::string> table);
     static SongBasicInfo getSongInfo(int index);
     static std::vector<SongBasicInfo> getSongBaseInfos(int level);

@@ -237,7 +237,10 @@ void Manager::setCurrentLanguage(MyLanguageType language)
     initGameDataLanguage();
 }
 
-LanguageStruct Manager::getLanguageStruct() { return state().languageStruct; }
+const LanguageStruct& Manager::getLanguageStruct()
+{
+    return state().languageStruct;
+}
 
 std::string Manager::getLanguageText(std::string key, std::map<std::string, std::string> table)
 {

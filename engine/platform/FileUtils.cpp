@@ -120,6 +120,7 @@ void FileUtils::setResourceRoot(const std::string& directory)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     resourceRoot_ = directory;
+    ++lookupGeneration_;
 }
 
 std::string FileUtils::getResourceRoot() const
@@ -132,12 +133,14 @@ void FileUtils::addSearchPath(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_.push_back(path);
+    ++lookupGeneration_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_ = paths;
+    ++lookupGeneration_;
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     void addSearchPath(const std::string& path);
     void setSearchPaths(const std::vector<std::string>& paths);
     std::vector<std::string> getSearchPaths() const;
+    // Changes whenever the root or the search paths do, so callers may keep
+    // what a name resolved to until then.
+    unsigned lookupGeneration() const { return lookupGeneration_.load(); }
 
     // Absolute names come back as they are. Other names are looked up through
     // every search path in order, then in the resource root itself; the first
@@ -63,6 +67,7 @@ private:
     std::string writeTarget(const std::string& path) const;
 
     mutable std::mutex mutex_;
+    std::atomic<unsigned> lookupGeneration_{0};
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_;

@@ -33,15 +33,34 @@ bool FontCache::ensureInit()
     return initOk_;
 }
 
+// Every label asks on every layout and drawing; a search costs a stat per
+// search path, so a found path is kept until the search paths change.
 std::string FontCache::resolve(const std::string& fontFile) const
 {
     if (fontFile.empty()) {
         return {};
     }
-    return FileUtils::getInstance().fullPathForFilename(fontFile);
+    const FileUtils& files = FileUtils::getInstance();
+    const unsigned generation = files.lookupGeneration();
+    if (generation != resolvedGeneration_) {
+        resolved_.clear();
+        resolvedGeneration_ = generation;
+    }
+    auto it = resolved_.find(fontFile);
+    if (it != resolved_.end()) {
+        return it->second;
+    }
+    std::string path = files.fullPathForFilename(fontFile);
+    if (!path.empty()) {
+        resolved_.emplace(fontFile, path);
+    }
+    return path;
 }
 
-bool FontCache::isReadable(const std::string& fontFile) { return getFont(fontFile, 12) != nullptr; }
+bool FontCache::isReadable(const std::string& fontFile)
+{
+    return getFont(fontFile, 12) != nullptr;
+}
 
 TTF_Font* FontCache::getFont(const std::string& fontFile, int pixelSize, int outline)
 {
@@ -80,6 +99,7 @@ void FontCache::clear()
         TTF_CloseFont(entry.second);
     }
     fonts_.clear();
+    resolved_.clear();
     unreadable_.clear();
     reported_.clear();
 }

@@ -39,6 +39,9 @@ private:
     bool initOk_ = false;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     std::set<std::string> unreadable_;
+    // Font names to the paths they were found at, for one lookup generation.
+    mutable std::map<std::string, std::string> resolved_;
+    mutable unsigned resolvedGeneration_ = 0;
     std::set<std::string> reported_;
 };
 

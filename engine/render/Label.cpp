@@ -145,13 +145,22 @@ void composite(std::vector<uint8_t>& rgba, const Plane& plane, int dx, int dy, c
     const int h = plane.height;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const float coverage = plane.at(x - dx, y - dy) / 255.0f;
-            const float sa = coverage * color.a / 255.0f;
-            if (sa <= 0) {
-                continue;
+            const uint8_t covered = plane.at(x - dx, y - dy);
+            if (covered == 0 || color.a == 0) {
+                continue; // most of a text's box: no float work there
             }
+            const float coverage = covered / 255.0f;
+            const float sa = coverage * color.a / 255.0f;
             uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
             const float da = p[3] / 255.0f;
+            if (da <= 0 || sa >= 1) {
+                // Nothing under it, or it hides what is: the blend below gives the colour itself.
+                p[0] = color.r;
+                p[1] = color.g;
+                p[2] = color.b;
+                p[3] = da <= 0 ? static_cast<uint8_t>(std::lround(sa * 255.0f)) : 255;
+                continue;
+            }
             const float oa = sa + da * (1 - sa);
             auto mixChannel = [&](uint8_t src, uint8_t dst) {
                 return static_cast<uint8_t>(std::lround((src * sa + dst * da * (1 - sa)) / oa));
@@ -232,24 +241,31 @@ void Label::setTextColor(const Color4B& color)
     }
 }
 
+// Recycled rows set the same outline and shadow on every bind: only a change
+// may throw the picture away.
 void Label::enableOutline(const Color4B& color, int width)
 {
-    outlineColor_ = color;
     const int clamped = std::max(0, width);
     if (clamped != outlineWidth_) {
+        outlineColor_ = color;
         outlineWidth_ = clamped;
         relayout();
-    } else {
+    } else if (color != outlineColor_) {
+        outlineColor_ = color;
         invalidateTexture();
     }
 }
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int blurRadius)
 {
+    const int blur = std::max(0, blurRadius);
+    if (shadowEnabled_ && color == shadowColor_ && offset == shadowOffset_ && blur == shadowBlur_) {
+        return;
+    }
     shadowEnabled_ = true;
     shadowColor_ = color;
     shadowOffset_ = offset;
-    shadowBlur_ = std::max(0, blurRadius);
+    shadowBlur_ = blur;
     invalidateTexture();
 }
 

@@ -12,6 +12,7 @@
 // star:      a song played to its first star, the badge on its way.
 // --wait plays on that many frames after the moment (bonus, star).
 #include "dialogs/BaseDialogLayer.h"
+#include "e2e/support/TileFinger.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -84,11 +85,6 @@ bool dialogOpen()
     return game && !game->getDialogStack().empty();
 }
 
-float worldBottom(const engine::Node& node)
-{
-    return node.getParent()->convertToWorldSpace(node.getPosition()).y;
-}
-
 // Plays frame by frame until `done` or `maxFrames`.
 class Player {
 public:
@@ -110,8 +106,7 @@ public:
             if (done(*game)) {
                 return true;
             }
-            releaseFinished();
-            pressTiles(*game);
+            finger_.play(*game);
             step();
         }
         return false;
@@ -119,10 +114,7 @@ public:
 
     void releaseAll()
     {
-        for (const auto& [id, finger] : fingers_) {
-            touch_.release(id, finger.at);
-        }
-        fingers_.clear();
+        finger_.releaseAll();
         step();
     }
 
@@ -135,85 +127,9 @@ public:
     }
 
 private:
-    struct Finger {
-        engine::RefPtr<NoteTile> tile;
-        engine::Vec2 at;
-        int frames = 0;
-    };
-
-    void releaseFinished()
-    {
-        for (auto it = fingers_.begin(); it != fingers_.end();) {
-            Finger& f = it->second;
-            const bool holding = f.tile && f.tile->getType() == NoteTile::LONG && f.tile->getIsHolding();
-            if (f.frames >= 1 && !holding) {
-                touch_.release(it->first, f.at);
-                it = fingers_.erase(it);
-            } else {
-                ++f.frames;
-                ++it;
-            }
-        }
-    }
-
-    void pressTiles(BaseGame& game)
-    {
-        pressNoteTiles(game);
-        pressCoins(game);
-    }
-
-    void pressNoteTiles(BaseGame& game)
-    {
-        const auto& tiles = game.getNoteTiles();
-        if (tiles.empty() || (game.getIsPaused() && !tiles.front()->getIsStartKey())) {
-            return;
-        }
-        std::vector<engine::RefPtr<NoteTile>> next{tiles.front()};
-        if (tiles.size() > 1 && tiles[1]->getPositionY() == tiles[0]->getPositionY()) {
-            next.push_back(tiles[1]);
-        }
-        for (const auto& tile : next) {
-            const bool pressed = std::any_of(fingers_.begin(), fingers_.end(),
-                                             [&](const auto& f) { return f.second.tile == tile; });
-            if (pressed || (!tile->getIsStartKey() && worldBottom(*tile) > 220.0f)) {
-                continue;
-            }
-            const engine::Vec2 at =
-                engine::Vec2(tile->getPositionX(), worldBottom(*tile)) +
-                engine::Vec2(90.0f, std::min(100.0f, tile->getContentSize().height - 1.0f));
-            const int id = freeId();
-            touch_.press(id, at);
-            fingers_[id] = Finger{tile, at, 0};
-        }
-    }
-
-    void pressCoins(BaseGame& game)
-    {
-        if (game.getIsPaused()) {
-            return;
-        }
-        for (const auto& coin : game.getCoinTiles()) {
-            if (worldBottom(*coin) <= 220.0f) {
-                const engine::Vec2 at(coin->getPositionX() + 90.0f, worldBottom(*coin) + 100.0f);
-                const int id = freeId();
-                touch_.press(id, at);
-                fingers_[id] = Finger{nullptr, at, 0};
-                break;
-            }
-        }
-    }
-
-    int freeId() const
-    {
-        int id = 1;
-        while (fingers_.count(id)) {
-            ++id;
-        }
-        return id;
-    }
-
     Fingers touch_;
-    std::map<int, Finger> fingers_;
+    e2e::TileFinger finger_{[this](int id, const engine::Vec2& at) { touch_.press(id, at); },
+                            [this](int id, const engine::Vec2& at) { touch_.release(id, at); }};
 };
 
 engine::Vec2 worldCentre(const engine::Node& node)

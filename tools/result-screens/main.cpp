@@ -7,6 +7,7 @@
 // challenge ("result-challenge.png") and the level-up dialog over a result
 // ("level-up.png"). No score server runs, so the rank panel is given a
 // ranking answer of the server's shape.
+#include "e2e/support/TileFinger.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -146,8 +147,8 @@ private:
             return nullptr;
         }
         engine::RefPtr<BaseGame> keep(game);
-        engine::RefPtr<NoteTile> held;
-        engine::Vec2 heldAt;
+        e2e::TileFinger finger([this](int id, const engine::Vec2& at) { driver_.press(at, id); },
+                               [this](int id, const engine::Vec2& at) { driver_.release(at, id); });
         bool playing = true;
         for (int frame = 0; frame < 60 * 300; ++frame) {
             if (auto* end = dynamic_cast<End*>(driver_.screenLayer())) {
@@ -155,18 +156,10 @@ private:
             }
             if (playing && (game->getIsGameOver() || enough(*game))) {
                 playing = false;
+                finger.releaseAll();
             }
-            if (held && !(held->getType() == NoteTile::LONG && held->getIsHolding())) {
-                driver_.release(heldAt);
-                held.reset();
-            } else if (!held && playing && !game->getIsPaused() && !game->getNoteTiles().empty()) {
-                engine::RefPtr<NoteTile> next = game->getNoteTiles().front();
-                const engine::Vec2 bottom = next->getParent()->convertToWorldSpace(next->getPosition());
-                if (next->getIsStartKey() || bottom.y <= 220.0f) {
-                    heldAt = bottom + engine::Vec2(90.0f, 60.0f);
-                    driver_.press(heldAt);
-                    held = next;
-                }
+            if (playing) {
+                finger.play(*game);
             }
             driver_.step();
         }

@@ -6,6 +6,10 @@ namespace scoreserver {
 
 namespace {
 
+// A new player starts with the coins a new installation of the game has, so
+// the game's first start (which takes the server's coins) loses nothing.
+constexpr int kNewPlayerCoins = 200;
+
 const char* const kSchema = R"sql(
 PRAGMA foreign_keys = ON;
 CREATE TABLE IF NOT EXISTS players (
@@ -170,10 +174,12 @@ std::optional<Player> PlayerStore::loginGuest(const std::string& imei, const std
             return std::nullopt;
         }
     } else {
-        Statement insert(db_.handle(), "INSERT INTO players (imei, user_name, country) VALUES (?1, ?2, ?3)");
+        Statement insert(db_.handle(),
+                         "INSERT INTO players (imei, user_name, country, coin) VALUES (?1, ?2, ?3, ?4)");
         insert.bind(1, imei);
         insert.bind(2, name);
         insert.bind(3, country);
+        insert.bind(4, static_cast<int64_t>(kNewPlayerCoins));
         if (!insert.run()) {
             return std::nullopt;
         }
@@ -181,6 +187,7 @@ std::optional<Player> PlayerStore::loginGuest(const std::string& imei, const std
         player->id = db_.lastInsertId();
         player->name = name;
         player->country = country;
+        player->coin = kNewPlayerCoins;
     }
     if (!tx.commit()) {
         return std::nullopt;
@@ -207,7 +214,8 @@ std::optional<Player> PlayerStore::loginSocial(const std::string& openid, const 
     } else {
         // The guest who signs in with the social network for the first time keeps their progress.
         if (visitorId) {
-            player = findLocked("SELECT " PLAYER_COLUMNS " FROM players WHERE id = ?1 AND openid IS NULL", *visitorId);
+            player = findLocked("SELECT " PLAYER_COLUMNS " FROM players WHERE id = ?1 AND openid IS NULL",
+                                *visitorId);
         }
         if (player) {
             Statement update(db_.handle(), "UPDATE players SET openid = ?1, user_name = ?2, avatar = ?3, "
@@ -221,17 +229,20 @@ std::optional<Player> PlayerStore::loginSocial(const std::string& openid, const 
                 return std::nullopt;
             }
         } else {
-            Statement insert(db_.handle(),
-                             "INSERT INTO players (openid, user_name, avatar, country) VALUES (?1, ?2, ?3, ?4)");
+            Statement insert(
+                db_.handle(),
+                "INSERT INTO players (openid, user_name, avatar, country, coin) VALUES (?1, ?2, ?3, ?4, ?5)");
             insert.bind(1, openid);
             insert.bind(2, name);
             insert.bind(3, shownAvatar);
             insert.bind(4, country);
+            insert.bind(5, static_cast<int64_t>(kNewPlayerCoins));
             if (!insert.run()) {
                 return std::nullopt;
             }
             player = Player{};
             player->id = db_.lastInsertId();
+            player->coin = kNewPlayerCoins;
         }
         player->name = name;
         player->avatar = shownAvatar;
@@ -276,8 +287,9 @@ std::optional<bool> PlayerStore::saveSongRecord(std::int64_t id, std::int64_t so
     if (!known || !*known) {
         return known;
     }
-    Statement st(db_.handle(), "INSERT INTO song_records (player_id, song_id, point) VALUES (?1, ?2, ?3) "
-                               "ON CONFLICT (player_id, song_id) DO UPDATE SET point = max(point, excluded.point)");
+    Statement st(db_.handle(),
+                 "INSERT INTO song_records (player_id, song_id, point) VALUES (?1, ?2, ?3) "
+                 "ON CONFLICT (player_id, song_id) DO UPDATE SET point = max(point, excluded.point)");
     st.bind(1, id);
     st.bind(2, songId);
     st.bind(3, point);
@@ -330,7 +342,8 @@ std::optional<bool> PlayerStore::saveFriends(std::int64_t id, const std::string&
 std::optional<RankPage> PlayerStore::rank(const RankQuery& query)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::optional<Player> own = findLocked("SELECT " PLAYER_COLUMNS " FROM players WHERE id = ?1", query.playerId);
+    std::optional<Player> own =
+        findLocked("SELECT " PLAYER_COLUMNS " FROM players WHERE id = ?1", query.playerId);
     if (!own) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "engine/render/Label.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/RecordingRenderer.h"
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -207,6 +210,13 @@ TEST_F(LabelTest, RasterisesTextOutlineAndShadowOnceUntilAChange)
     ASSERT_NE(outlined, nullptr);
     EXPECT_TRUE(hasPixel(*outlined, [](const uint8_t* p) { return p[0] > 200 && p[2] < 50 && p[3] > 200; }));
     EXPECT_TRUE(hasPixel(*outlined, [](const uint8_t* p) { return p[2] > 200 && p[0] < 50 && p[3] > 200; }));
+    // The same outline set again (as a recycled row does) keeps the picture; a new colour does not.
+    RefPtr<Texture2D> keptOutlined(outlined);
+    label->enableOutline(Color4B(255, 0, 0, 255), 2);
+    EXPECT_EQ(label->getTexture(), outlined);
+    label->enableOutline(Color4B(0, 255, 0, 255), 2);
+    ASSERT_NE(label->getTexture(), outlined);
+    EXPECT_TRUE(hasPixel(*label->getTexture(), [](const uint8_t* p) { return p[1] > 200 && p[0] < 50; }));
 
     // A shadow offset by (2, -2) widens the picture right and down.
     RefPtr<Label> banner = make(kLatin, 40, "GREAT");
@@ -218,6 +228,9 @@ TEST_F(LabelTest, RasterisesTextOutlineAndShadowOnceUntilAChange)
     EXPECT_EQ(shadowed->getPixelsHigh(), static_cast<int>(std::ceil(content.height)) + 2);
     EXPECT_EQ(banner->getContentSize(), content); // the shadow does not change the size
     EXPECT_TRUE(hasPixel(*shadowed, [](const uint8_t* p) { return p[0] == 0 && p[3] > 80 && p[3] <= 100; }));
+    RefPtr<Texture2D> keptShadowed(shadowed);
+    banner->enableShadow(Color4B(0, 0, 0, 100), Size(2, -2), 0);
+    EXPECT_EQ(banner->getTexture(), shadowed);
 
     RecordingRenderer recorder;
     banner->setOpacity(128);
@@ -229,6 +242,35 @@ TEST_F(LabelTest, RasterisesTextOutlineAndShadowOnceUntilAChange)
     EXPECT_FLOAT_EQ(box.getMaxY(), 20.0f + content.height);
     EXPECT_FLOAT_EQ(box.getMinY(), 20.0f - 2.0f);
     EXPECT_EQ(recorder.list().vertices()[0].color.a, 128);
+}
+
+// Font paths are kept between lookups; what the search paths find must still win.
+TEST_F(LabelTest, FontNamesFollowTheSearchPaths)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("label-fonts-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    fs::copy_file(kLatin, root / "a" / "row.ttf");
+    FileUtils& files = FileUtils::getInstance();
+    const std::vector<std::string> saved = files.getSearchPaths();
+    FontCache& cache = FontCache::getInstance();
+
+    files.setSearchPaths({(root / "b").string(), (root / "a").string()});
+    EXPECT_EQ(cache.resolve("row.ttf"), (root / "a" / "row.ttf").string());
+    EXPECT_EQ(cache.resolve("later.ttf"), "");
+    fs::copy_file(kDejaVu, root / "a" / "later.ttf");
+    EXPECT_EQ(cache.resolve("later.ttf"), (root / "a" / "later.ttf").string()); // a miss is not kept
+
+    fs::copy_file(kDejaVu, root / "b" / "row.ttf");
+    files.setSearchPaths({(root / "b").string(), (root / "a").string()});
+    EXPECT_EQ(cache.resolve("row.ttf"), (root / "b" / "row.ttf").string());
+    files.setSearchPaths({(root / "a").string()});
+    EXPECT_EQ(cache.resolve("row.ttf"), (root / "a" / "row.ttf").string());
+
+    files.setSearchPaths(saved);
+    fs::remove_all(root);
 }
 
 TEST_F(LabelTest, LabelsSurviveTheFontCacheBeingCleared)

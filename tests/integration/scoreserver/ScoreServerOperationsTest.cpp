@@ -46,7 +46,7 @@ TEST_F(ScoreServerTest, QuickLoginCreatesAGuestOncePerDeviceAndNamesTheBattleSer
     EXPECT_EQ(user["avatar"], "0");
     EXPECT_EQ(user["country"], "GB");
     EXPECT_EQ(user["level"], 1);
-    EXPECT_EQ(user["coin"], 0);
+    EXPECT_EQ(user["coin"], 200) << "a new installation's coins";
     EXPECT_EQ(reply["data"]["connector"], json({{"host", "127.0.0.1"}, {"port", 3014}}));
 
     // The client makes a fresh guest name on every call; the device keeps its player and name.
@@ -326,7 +326,7 @@ TEST_F(ScoreServerTest, BadRequestsAreAnsweredWithTheFailureEnvelope)
     }
     // Nothing of the refused requests was stored.
     const json user = quickLogin("device-1").json()["data"]["user"];
-    EXPECT_EQ(user["coin"], 0);
+    EXPECT_EQ(user["coin"], 200);
     EXPECT_EQ(rank("song/record", id, 0, 10, 0, 1).json()["data"].size(), 1u);
 }
 
