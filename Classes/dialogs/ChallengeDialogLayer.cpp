@@ -78,6 +78,8 @@ bool ChallengeDialogLayer::init()
     closeButton_ = bg->getChildByName<Widget>("closeButton");
     loginButton_ = loginNode_ ? loginNode_->getChildByName<Widget>("loginButton") : nullptr;
     onlineText_ = bg->getChildByPath<Text>("title/numText");
+    // The heading beside the count reads in the player's language like the rest of the dialog.
+    SetLanguageText(bg->getChildByName<Text>("title"), "", -1.0f);
     rankingList_ = bg->getChildByPath<ListView>("frame/listView");
     for (Widget* button : {challengeButton_, closeButton_, loginButton_}) {
         if (button) {

@@ -26,6 +26,8 @@ bool DailyRewardDialogLayer::init()
         bg = root_;
     }
     getButton_ = bg->getChildByName<Widget>("getButton");
+    // The heading reads in the player's language like the rest of the dialog.
+    SetLanguageText(bg->getChildByName<Text>("title"), "", 500.0f);
     SetLanguageTextNoChangeStr(bg->getChildByName<Text>("numText"),
                                "+" + std::to_string(Manager::getDailyRewardDayAwardCoinNumber(-1)), -1.0f);
     SetLanguageText(bg->getChildByName<Text>("contentText"),

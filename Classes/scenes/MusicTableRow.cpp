@@ -143,6 +143,7 @@ void bindPlayButton(Node* cell, int song, const SongBasicInfo& info, bool unlock
     if (!button) {
         button = Button::create();
         button->setScale9Enabled(true);
+        button->setCapInsets(Rect(24.0f, 22.0f, 16.0f, 15.0f)); // keeps the pill's round ends
         button->setAnchorPoint(Vec2(1.0f, 0.5f));
         button->setPosition(Vec2(665.0f, 47.0f));
         button->addTouchEventListener(
@@ -256,6 +257,8 @@ void BindRow(TableViewCell* cell, int song, MusicTableViewLayer* owner)
     if (!frame) {
         frame = ImageView::create("home_ui_buttom_background_3.png", TextureResType::PLIST);
         frame->setScale9Enabled(true);
+        // The frame's rounded corners must keep their size; without insets the whole picture stretches.
+        frame->setCapInsets(Rect(20.0f, 20.0f, 20.0f, 20.0f));
         frame->ignoreContentAdaptWithSize(false);
         frame->setContentSize(Size(671.0f, 206.0f));
         frame->setAnchorPoint(Vec2(0.0f, 0.0f));

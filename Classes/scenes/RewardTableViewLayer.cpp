@@ -267,12 +267,15 @@ TableViewCell* RewardTableViewLayer::tableCellAtIndex(TableView* table, ssize_t 
         if (!barBg) {
             barBg = Scale9Sprite::create();
         }
+        // Nine-patches keep their round ends only with insets; without them the whole picture stretches.
+        barBg->setCapInsets(Rect(6.0f, 0.0f, 12.0f, 12.0f));
         barBg->setAnchorPoint(Vec2(0.0f, 0.5f));
         barBg->setPosition(Vec2(185.0f, kH * 0.2655f));
         barBg->setContentSize(Size(147.0f, 12.0f));
         cell->addChild(barBg, 0, "loadingBarBg");
         LoadingBar* bar = LoadingBar::create("reward_ui_plan_background2.png", TextureResType::PLIST);
         bar->setScale9Enabled(true);
+        bar->setCapInsets(Rect(6.0f, 0.0f, 12.0f, 12.0f));
         bar->ignoreContentAdaptWithSize(false);
         bar->setContentSize(Size(147.0f, 12.0f));
         bar->setPosition(Vec2(73.5f, 6.0f));
@@ -293,6 +296,7 @@ TableViewCell* RewardTableViewLayer::tableCellAtIndex(TableView* table, ssize_t 
         get = Button::create("common_icon_1.png", "common_icon_1.png", "common_icon_1.png",
                              TextureResType::PLIST);
         get->setScale9Enabled(true);
+        get->setCapInsets(Rect(20.0f, 18.0f, 20.0f, 14.0f));
         get->setAnchorPoint(Vec2(0.5f, 0.5f));
         get->setPosition(Vec2(614.0f, kH * 0.3799f));
         get->ignoreContentAdaptWithSize(false);

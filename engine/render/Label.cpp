@@ -446,9 +446,10 @@ void Label::rasterize()
         }
         const int left = static_cast<int>(std::lround(x)) - minX;
         const int lineTop = static_cast<int>(std::lround(top + lineHeight_ * static_cast<float>(i))) + outline - minY;
-        fill.stamp(renderCoverage(font, lines_[i]), left, lineTop);
+        const std::string shaped = rightToLeft_ ? text::reverseLeftToRightRuns(lines_[i]) : lines_[i];
+        fill.stamp(renderCoverage(font, shaped), left, lineTop);
         if (outlineFont) {
-            edge.stamp(renderCoverage(outlineFont, lines_[i]), left - outline, lineTop - outline);
+            edge.stamp(renderCoverage(outlineFont, shaped), left - outline, lineTop - outline);
         }
     }
 

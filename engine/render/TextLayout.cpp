@@ -102,6 +102,49 @@ bool containsArabic(const std::string& utf8)
     return false;
 }
 
+namespace {
+
+bool isLeftToRightStrong(char32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Neutral marks that stay inside a run when strong characters follow them.
+bool joinsRun(char32_t c)
+{
+    return c == ' ' || c == '.' || c == ',' || c == ':' || c == '/' || c == '-' || c == '%';
+}
+
+} // namespace
+
+std::string reverseLeftToRightRuns(const std::string& utf8)
+{
+    std::vector<char32_t> points = decodeUtf8(utf8);
+    size_t i = 0;
+    while (i < points.size()) {
+        if (!isLeftToRightStrong(points[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1; // one past the run's last strong character
+        for (size_t j = i + 1; j < points.size(); ++j) {
+            if (isLeftToRightStrong(points[j])) {
+                end = j + 1;
+            } else if (!joinsRun(points[j])) {
+                break;
+            }
+        }
+        std::reverse(points.begin() + static_cast<std::ptrdiff_t>(i),
+                     points.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+    std::string out;
+    for (char32_t c : points) {
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
 const char* scriptTag(const std::string& utf8)
 {
     for (char32_t c : decodeUtf8(utf8)) {

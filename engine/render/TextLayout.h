@@ -26,6 +26,10 @@ void appendUtf8(std::string& out, char32_t codePoint);
 bool isCJK(char32_t c);
 bool isArabic(char32_t c);
 bool containsArabic(const std::string& utf8);
+// Text shaped right to left is drawn wholly mirrored, so runs of Latin
+// letters and digits (with the spaces and marks between them) are stored
+// reversed here to come out in reading order: "400" stays "400".
+std::string reverseLeftToRightRuns(const std::string& utf8);
 // The HarfBuzz script tag of the first letter that has one ("Latn" by default).
 const char* scriptTag(const std::string& utf8);
 

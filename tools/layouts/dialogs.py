@@ -58,7 +58,8 @@ def level_info_dialog():
         node("expBar", (300, 395), [
             image("barBg", "common_ui_bar_bg.png", (0, 0), (420, 30)),
             bar("progressBar", "common_ui_bar.png", (0, 0), (420, 30), 0),
-            text("numText", "0/0", (0, 2), 22, WHITE)]),
+            # Dark, so it reads on the empty bar as well as on the filled part.
+            text("numText", "0/0", (0, 2), 22, TEXT)]),
         text("text", "Next level", (300, 335), 30, SOFT),
         sprite("coinIcon", "common_ui_top_icon_icon.png", (200, 285)),
         text("coinNumText", "+0", (226, 285), 30, GOLD, anchor=[0, 0.5]),
@@ -91,17 +92,17 @@ def level_up_dialog():
 
 
 def buy_life_dialog():
-    size = (620, 640)
+    size = (620, 580)
     packs = []
     for i, (lives, price) in enumerate([(5, 220), (10, 430), (20, 850)], start=1):
-        packs.append(image(f"buyFrame{i}", "level_ui_pack.png", (310, 470 - (i - 1) * 140), (540, 120), [
+        packs.append(image(f"buyFrame{i}", "level_ui_pack.png", (310, 410 - (i - 1) * 140), (540, 120), [
             sprite("icon", "level_ui_heart_big.png", (70, 60), scale=0.8),
             text("lifeText", f"x{lives}", (130, 60), 40, PINK, anchor=[0, 0.5]),
             button("button", "common_ui_button_green.png", (420, 60), (190, 80), children=[
                 sprite("coinIcon", "common_ui_top_icon_icon.png", (44, 42)),
                 text("text", str(price), (110, 42), 34, WHITE)])]))
     return layout([shelter(), dialog_bg(size, [
-        text("text_title", "Buy Lives", (310, 580), 44, INK),
+        text("text_title", "Buy Lives", (310, 520), 44, INK),
         close_button(size),
         *packs,
     ])])
@@ -112,10 +113,11 @@ def buy_coins_dialog():
     return layout([shelter(), dialog_bg(size, [
         text("text_title", "Free Coins", (310, 500), 44, INK),
         close_button(size),
-        image("videoFrame", "level_ui_pack.png", (310, 300), (540, 240), [
-            sprite("icon", "level_ui_coin_big.png", (270, 160)),
-            text("numText", "+100", (270, 80), 34, GOLD),
-            button("button", "common_ui_button_orange.png", (270, -40), (300, 90), children=[
+        # The watch button sits inside its frame, under the reward.
+        image("videoFrame", "level_ui_pack.png", (310, 290), (540, 300), [
+            sprite("icon", "level_ui_coin_big.png", (270, 225)),
+            text("numText", "+100", (270, 150), 34, GOLD),
+            button("button", "common_ui_button_orange.png", (270, 65), (300, 90), children=[
                 sprite("icon", "common_ui_video.png", (60, 47), scale=0.8),
                 text("text", "Watch", (170, 47), 36, WHITE)])]),
         text("tipText", "", (310, 60), 24, SOFT),
@@ -131,7 +133,8 @@ def challenge_dialog():
         image("picture", "avatar_1.png", (110, 45), scale=0.5),
         text("nameText", "", (160, 58), 26, INK, anchor=[0, 0.5]),
         text("speedNumText", "0.000", (160, 28), 24, PINK, anchor=[0, 0.5]),
-        text("text", "tiles/s", (520, 45), 22, SOFT, anchor=[1, 0.5]),
+        # The unit follows the speed (always "%.3f", one or two digits before the point).
+        text("text", "tiles/s", (250, 28), 22, SOFT, anchor=[0, 0.5]),
     ])
     frame = image("frame", "common_ui_panel_inner.png", (320, 470), (580, 640), [
         image("frame", "common_ui_frame.png", (290, 590), (540, 80), [

@@ -93,7 +93,8 @@ def end_scene():
         text("expText", "+0", (-130, -100), 32, BLUE, anchor=[0, 0.5]),
         sprite("coinIcon", "common_ui_top_icon_icon.png", (60, -100)),
         text("coinNumText", "+0", (90, -100), 32, GOLD, anchor=[0, 0.5]),
-        node("newRecord", (190, 90), cascadeOpacity=True, children=[
+        # Right of the score, under the third star.
+        node("newRecord", (240, 45), cascadeOpacity=True, children=[
             sprite("ribbon", "ending_ui_new_record.png", (0, 0), rotation=20),
             text("text", "New record!", (0, 0), 28, WHITE, rotation=20)], visible=False),
     ])
@@ -104,7 +105,7 @@ def end_scene():
         text("bestText", "", (0, 10), 30, SOFT),
         text("expText", "+0", (0, -40), 34, BLUE),
         text("text2", "The faster you tap, the more EXP you earn!", (0, -100), 26, SOFT),
-        node("newRecord", (200, 200), cascadeOpacity=True, children=[
+        node("newRecord", (230, 190), cascadeOpacity=True, children=[
             sprite("ribbon", "ending_ui_new_record.png", (0, 0), rotation=20),
             text("text", "New record!", (0, 0), 28, WHITE, rotation=20)], visible=False),
     ], visible=False)
@@ -139,7 +140,8 @@ def end_scene():
     return layout([
         screen_bg(),
         normal, challenge, rank,
-        button("Button_share", "ending_ui_button_share.png", (640, 1000)),
+        # Left, so the new-record ribbon on the right stays whole.
+        button("Button_share", "ending_ui_button_share.png", (80, 1000)),
         button("backButton", "ending_ui_button_back.png", (150, 130)),
         button("restartButton", "ending_ui_button_restart.png", (360, 130)),
         button("nextButton", "ending_ui_button_next.png", (570, 130)),

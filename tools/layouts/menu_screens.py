@@ -10,9 +10,10 @@ def loading_scene():
     return layout([
         sprite("bg", None, (360, 640), [
             sprite("logo", "loading_ui_logo.png", (360, 800)),
-            image("loadingBarBg", "loading_ui_bar_bg.png", (360, 300), (480, 28), [
+            # Above the background's keyboard (its keys start 300 px from the bottom).
+            image("loadingBarBg", "loading_ui_bar_bg.png", (360, 360), (480, 28), [
                 bar("loadingBar", "loading_ui_bar.png", (240, 14), (480, 28), 0)]),
-            text("text", "Loading...", (360, 360), 32, SOFT),
+            text("text", "Loading...", (360, 420), 32, SOFT),
         ], file="menu_background.png"),
     ], sheets=["loading.plist"])
 
@@ -61,10 +62,12 @@ def player_panel():
         text("Text_starking", "x0", (268, 160), 30, WHITE, anchor=[0, 0.5]),
         sprite("star_star", "main_ui_icon_star2.png", (400, 160), scale=0.8),
         text("Text_star", "x0", (428, 160), 30, WHITE, anchor=[0, 0.5]),
-        text("Text_facebooktip", "", (340, 108), 22, WHITE, textArea=[600, 0], align="center"),
+        # Grows upward from just above the button, clear of the avatar, whatever the script's line height.
+        text("Text_facebooktip", "", (400, 86), 22, WHITE, textArea=[420, 0], align="center", anchor=[0.5, 0]),
         button("Button_facebook", "home_ui_button_facebook.png", (340, 46), (560, 64)),
-        text("Text_login", "Facebook", (110, 48), 26, [220, 230, 255], anchor=[0, 0.5]),
-        text("Text_facebookto", "Log in with Facebook", (400, 48), 28, WHITE),
+        # The brand mark sits alone at the button's left so the translated invitation has the rest.
+        text("Text_login", "f", (106, 48), 44, WHITE),
+        text("Text_facebookto", "Log in with Facebook", (360, 48), 28, WHITE),
     ], cascadeOpacity=True)
     return panel("Panel", (0, 0), (720, 330), [bg], touch=False)
 
@@ -96,8 +99,9 @@ def main_scene():
         player_panel(),
         card("Panel_0", battle_icon, "Online Battle", ["Play live with up to 4", "20 coins per round", "Winner takes all!"], "GO"),
         card("Panel_1", challenge_icon, "Speed Challenge", ["How fast can you tap?", "The speed keeps rising", "-YouBest:"], "GO",
-             [button("Button_rank", "home_ui_top_pill.png", (470, 62), (90, 60), children=[
-                 sprite("icon", "home_ui_buttom_icon_rank.png", (45, 30), scale=0.8)])]),
+             # Top right, clear of the tips (up to 258 wide from x 210) and of the go button.
+             [button("Button_rank", "home_ui_top_pill.png", (600, 165), (90, 56), children=[
+                 sprite("icon", "home_ui_buttom_icon_rank.png", (45, 28), scale=0.8)])]),
         panel("Panel_3", (0, 0), (720, 225), [coins, settings]),
         card("Panel_4", leader_icon, "Leaderboard", ["Collect stars and crowns", "Climb the world ranking!"], "GO"),
         card("Panel_5", sprite("icon", "home_ui_icon_reward.png", (110, 110)), "Achievements",

@@ -1,8 +1,9 @@
-// menuscreens OUTDIR: runs the game on SDL's offscreen driver, from an empty
+// menuscreens OUTDIR [--language N]: runs the game on SDL's offscreen driver, from an empty
 // writable folder through the loading scene into the intro, then as a used
 // folder through the main scene's card list, the rewards, the settings and
 // the more-games grid, and saves each as OUTDIR/<layout>.png. No server is
-// reached: the addresses point at a closed loopback port.
+// reached: the addresses point at a closed loopback port. --language N shows
+// the screens in that interface language (its number in the language table).
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -115,8 +116,11 @@ template <typename F> bool until(F done, int frames = 1200)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: menuscreens OUTDIR\n");
+    int language = 0;
+    if (argc == 4 && std::string(argv[2]) == "--language") {
+        language = std::atoi(argv[3]);
+    } else if (argc != 2) {
+        std::fprintf(stderr, "usage: menuscreens OUTDIR [--language N]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -154,6 +158,9 @@ int main(int argc, char** argv)
         engine::AudioPlayer::setCurrent(engine::SdlAudioPlayer::open());
         // The list a previous run would have kept, so the promoted apps show.
         engine::UserDefault::getInstance().setString(AppsManager::kStoredListKey, kPromotedApps);
+        if (language > 0) {
+            engine::UserDefault::getInstance().setInt("__current__language__key__", language);
+        }
         application.onLaunch();
 
         bool ok = until([] {

@@ -6,11 +6,15 @@
 // (OUTDIR/<layout>.png), as the other pictures in docs/screens are kept;
 // --full keeps the design size, --only NAME draws one screen, --language N
 // shows it in that interface language (its number in the language table).
+#include "dialogs/AlertDialogLayer.h"
 #include "dialogs/AuditionDialogLayer.h"
+#include "dialogs/BuyCoinDialogLayer.h"
+#include "dialogs/BuyLifeDialogLayer.h"
 #include "dialogs/ChallengeDialogLayer.h"
 #include "dialogs/CommentDialogLayer.h"
 #include "dialogs/DailyRewardDialogLayer.h"
 #include "dialogs/LanguageSettingLayer.h"
+#include "dialogs/LevelInfoDialogLayer.h"
 #include "dialogs/SongsUnlockDialogLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -185,6 +189,27 @@ std::vector<Shot> shots()
              CommentDialogLayer* dialog = CommentDialogLayer::create();
              base->initDialogLayer(dialog);
              dialog->setStar(4);
+             return 1.0f;
+         }},
+        {"buyLifeDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             homeWithSongPage(scene)->initDialogLayer(BuyLifeDialogLayer::create());
+             return 1.0f;
+         }},
+        {"buyCoinsDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             homeWithSongPage(scene)->initDialogLayer(BuyCoinDialogLayer::create());
+             return 1.0f;
+         }},
+        {"levelInfoDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             homeWithSongPage(scene)->initDialogLayer(LevelInfoDialogLayer::create());
+             return 1.0f;
+         }},
+        {"alertDialogLayer",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             homeWithSongPage(scene)->initDialogLayer(
+                 AlertDialogLayer::create("Please check your network connection."));
              return 1.0f;
          }},
         {"languageSettingsLayer",

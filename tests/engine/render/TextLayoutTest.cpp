@@ -83,3 +83,24 @@ TEST(TextLayoutTest, BrokenUtf8AndScriptsAreHandled)
 }
 
 } // namespace
+
+// Right-to-left shaping mirrors the whole line; Latin and digit runs are
+// pre-reversed so that numbers and names still read left to right.
+TEST(TextLayoutTest, LeftToRightRunsAreReversedForMirroredShaping)
+{
+    const std::string spend = "\xD8\xA5\xD9\x86\xD9\x81\xD8\xA7\xD9\x82"; // an Arabic word
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {spend + " 400 " + spend, spend + " 004 " + spend},
+        {spend + " 8.734 " + spend, spend + " 437.8 " + spend},
+        {spend + " Google Play", spend + " yalP elgooG"},
+        {"(12)", "(21)"},
+        {spend, spend},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::reverseLeftToRightRuns(c.in), c.out) << c.in;
+    }
+}
