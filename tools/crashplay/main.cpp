@@ -1,0 +1,333 @@
+// A play session of the real game, headless, on the store in a given
+// folder, meant to be killed at any moment and started again:
+//
+//   crashplay STORE_DIR LOG_FILE RUN SEED
+//
+// It reads the stored progress, starts the game (GameApplication, the
+// loading scene, the main scene) and then plays on until killed: songs
+// played by a pretend finger to their result, songs bought with coins,
+// settings changed. Each line it appends to LOG_FILE is on disk (fsync)
+// before it goes on: "begin" before a step changes anything, "shown" once
+// the game has shown the step as done, with the stored progress then.
+#include "dialogs/SongsUnlockDialogLayer.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/DeviceLocale.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/testing/HeadlessDriver.h"
+#include "gameplay/BaseGame.h"
+#include "gameplay/FunctionLayer.h"
+#include "gameplay/NoteTile.h"
+#include "network/Facebook.h"
+#include "plugins/ads/ScriptedAdPlugin.h"
+#include "plugins/host/TestHost.h"
+#include "plugins/social/ScriptedSocialNetwork.h"
+#include "scenes/End.h"
+#include "scenes/MainScene.h"
+#include "scenes/SongListOrder.h"
+#include "state/GameApplication.h"
+#include "state/Manager.h"
+#include "state/ResourcePaths.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The songs whose records and locks the session follows.
+constexpr int kSongsFollowed = 12;
+
+class DurableLog {
+public:
+    DurableLog(const std::string& path, int run) : run_(run)
+    {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
+    ~DurableLog()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool ok() const { return fd_ >= 0; }
+    void line(const std::string& text)
+    {
+        const std::string whole = "R" + std::to_string(run_) + " " + text + "\n";
+        if (::write(fd_, whole.data(), whole.size()) != static_cast<ssize_t>(whole.size()) ||
+            ::fsync(fd_) != 0) {
+            std::fprintf(stderr, "crashplay: could not write the log\n");
+            std::exit(1);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    int run_ = 0;
+};
+
+// The stored progress, as one line the parent can compare.
+std::string snapshot()
+{
+    std::string text = "coins=" + std::to_string(Manager::getCoinNumber()) +
+                       " level=" + std::to_string(Manager::getPlayerLevel()) +
+                       " exp=" + std::to_string(Manager::getPlayerExp()) +
+                       " lives=" + std::to_string(Manager::getLifeNumber()) +
+                       " sound=" + std::to_string(Manager::getIsOpenSoundEffect() ? 1 : 0) +
+                       " lang=" + std::to_string(static_cast<int>(Manager::getCurrentLanguage())) + " rec=";
+    for (int song = 0; song < kSongsFollowed; ++song) {
+        text += (song ? "," : "") + std::to_string(Manager::getGameRecord(song).score);
+    }
+    text += " unl=";
+    for (int song = 0; song < kSongsFollowed; ++song) {
+        text += Manager::getIsUnlockSong(song) ? '1' : '0';
+    }
+    return text;
+}
+
+class Session {
+public:
+    Session(engine::HeadlessDriver& driver, DurableLog& log, unsigned seed)
+        : driver_(driver), log_(log), rng_(seed)
+    {
+    }
+
+    bool start(GameApplication& application)
+    {
+        if (!application.onLaunch()) {
+            return false;
+        }
+        return stepUntil([] { return screen<MainScene>() != nullptr; }, 6000);
+    }
+
+    void playForever()
+    {
+        for (;;) {
+            const int pick = std::uniform_int_distribution<int>(0, 9)(rng_);
+            if (pick < 6 || !buy()) {
+                if (pick >= 8) {
+                    changeSettings();
+                } else {
+                    playGame();
+                }
+            }
+            backToMainScene();
+        }
+    }
+
+private:
+    template <typename T> static T* screen()
+    {
+        engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+        return scene && !scene->getChildren().empty() ? dynamic_cast<T*>(scene->getChildren().front())
+                                                      : nullptr;
+    }
+
+    template <typename Done> bool stepUntil(Done done, int frames)
+    {
+        for (int i = 0; i < frames && !done(); ++i) {
+            driver_.step();
+            std::this_thread::sleep_for(std::chrono::microseconds(200)); // images decode on the loader
+        }
+        return done();
+    }
+
+    void playGame()
+    {
+        std::vector<int> playable;
+        for (int song = 0; song < kSongsFollowed; ++song) {
+            if (song_list::IsSongUnlocked(song)) {
+                playable.push_back(song);
+            }
+        }
+        const int song = playable.empty() ? 0 : playable[rng_() % playable.size()];
+        const int target = std::uniform_int_distribution<int>(3, 14)(rng_);
+        log_.line("begin game song=" + std::to_string(song));
+        Manager::goGameScene(song);
+        driver_.step(2);
+        BaseGame* game = screen<BaseGame>();
+        if (!game) {
+            log_.line("failed game did not open");
+            std::exit(1);
+        }
+        autoplay(*game, target);
+        // The finger stops: the next tile falls and the result follows.
+        if (!stepUntil([] { return screen<End>() != nullptr; }, 60 * 30)) {
+            log_.line("failed no result");
+            std::exit(1);
+        }
+        driver_.step(); // the result is on screen
+        log_.line("shown result " + snapshot());
+        driver_.stepSeconds(std::uniform_real_distribution<float>(0.0f, 3.0f)(rng_)); // the counters run
+    }
+
+    // Hits each tile as it comes into reach until the score reaches `target`.
+    void autoplay(BaseGame& game, int target)
+    {
+        std::map<int, std::pair<engine::RefPtr<NoteTile>, engine::Vec2>> fingers;
+        for (int frame = 0; frame < 60 * 60 && !game.getIsGameOver(); ++frame) {
+            if (game.getFunctionLayer()->getScore() >= target) {
+                break;
+            }
+            for (auto it = fingers.begin(); it != fingers.end();) {
+                const auto& tile = it->second.first;
+                if (tile->getType() == NoteTile::LONG && tile->getIsHolding()) {
+                    ++it;
+                    continue;
+                }
+                driver_.release(it->second.second, it->first);
+                it = fingers.erase(it);
+            }
+            const auto& tiles = game.getNoteTiles();
+            if (!tiles.empty()) {
+                engine::RefPtr<NoteTile> tile = tiles.front();
+                const engine::Vec2 bottom = tile->getParent()->convertToWorldSpace(tile->getPosition());
+                const bool taken = std::any_of(fingers.begin(), fingers.end(),
+                                               [&](const auto& f) { return f.second.first == tile; });
+                if (!taken && (tile->getIsStartKey() || (!game.getIsPaused() && bottom.y <= 200.0f))) {
+                    const engine::Vec2 at =
+                        bottom + engine::Vec2(90.0f, std::min(100.0f, tile->getContentSize().height - 1.0f));
+                    int id = 1;
+                    while (fingers.count(id)) {
+                        ++id;
+                    }
+                    driver_.press(at, id);
+                    fingers[id] = {tile, at};
+                }
+            }
+            driver_.step();
+        }
+        for (const auto& f : fingers) {
+            driver_.release(f.second.second, f.first);
+        }
+        driver_.step();
+    }
+
+    // Buys the first locked coin song the coins pay for; false when none.
+    bool buy()
+    {
+        for (int song = 0; song < kSongsFollowed; ++song) {
+            const SongBasicInfo info = Manager::getSongInfo(song);
+            if (song_list::IsSongUnlocked(song) || info.unlockType == 0 ||
+                info.unlockValue > Manager::getCoinNumber()) {
+                continue;
+            }
+            engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+            SongsUnlockDialogLayer* dialog = SongsUnlockDialogLayer::create(song);
+            if (!scene || !dialog) {
+                return false;
+            }
+            scene->addChild(dialog, 100);
+            driver_.stepSeconds(0.5f); // the pop animation
+            engine::Node* yes = dialog->getChildren().empty()
+                                    ? nullptr
+                                    : dialog->getChildren().front()->getChildByPath("bg/yesButton");
+            if (!yes) {
+                log_.line("failed no yes button");
+                std::exit(1);
+            }
+            log_.line("begin buy song=" + std::to_string(song) +
+                      " price=" + std::to_string(info.unlockValue));
+            driver_.tap(engine::HeadlessDriver::worldCentre(*yes));
+            if (!stepUntil([song] { return song_list::IsSongUnlocked(song); }, 60)) {
+                log_.line("failed the purchase did not unlock the song");
+                std::exit(1);
+            }
+            driver_.step();
+            log_.line("shown buy " + snapshot());
+            driver_.stepSeconds(0.5f);
+            return true;
+        }
+        return false;
+    }
+
+    void changeSettings()
+    {
+        const bool sound = !Manager::getIsOpenSoundEffect();
+        const MyLanguageType language = Manager::getCurrentLanguage() == MyLanguageType::ENGLISH
+                                            ? MyLanguageType::SPANISH
+                                            : MyLanguageType::ENGLISH;
+        log_.line("begin settings sound=" + std::to_string(sound ? 1 : 0) +
+                  " lang=" + std::to_string(static_cast<int>(language)));
+        Manager::setOpenSoundEffect(sound);
+        Manager::setCurrentLanguage(language);
+        driver_.step();
+        log_.line("shown settings " + snapshot());
+    }
+
+    void backToMainScene()
+    {
+        Manager::goScene(QzSceneManage::MAIN_SCENE);
+        if (!stepUntil([] { return screen<MainScene>() != nullptr; }, 600)) {
+            log_.line("failed no main scene");
+            std::exit(1);
+        }
+    }
+
+    engine::HeadlessDriver& driver_;
+    DurableLog& log_;
+    std::mt19937 rng_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: crashplay STORE_DIR LOG_FILE RUN SEED\n");
+        return 2;
+    }
+    const std::string storeDir = std::string(argv[1]) + "/";
+    const int run = std::atoi(argv[3]);
+    const auto seed = static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10));
+    DurableLog log(argv[2], run);
+    if (!log.ok()) {
+        std::fprintf(stderr, "crashplay: cannot open %s\n", argv[2]);
+        return 1;
+    }
+
+    engine::HeadlessDriver driver;
+    engine::Log::setStderrEnabled(false);
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(ARPENWELL_SOURCE_DIR);
+    files.setSearchPaths(gameSearchPaths());
+    files.setWritablePath(storeDir);
+    engine::UserDefault::destroyInstance();
+    engine::DeviceLocale::setOverride("en_US.UTF-8");
+    auto host = std::make_shared<host::TestHost>();
+    host->setAnswer("isConnectionAvailable", false);
+    host->setAnswer("getUniqueIdentifier", std::string("device-crash-1"));
+    host->setAnswer("getCountryCode", std::string("GB"));
+    host->setAnswer("getVersion", std::string("2.4.1"));
+    host::HostActivityClass::setInstance(host);
+    ads::AdPlugin::setCurrent(std::make_shared<ads::ScriptedAdPlugin>());
+    sdkbox::PluginFacebook::setSocialNetwork(std::make_shared<sdkbox::ScriptedSocialNetwork>());
+    engine::Random::instance().seed(seed);
+
+    // What the store holds before anything of this run touches it.
+    Manager::initGameData();
+    log.line("snapshot " + snapshot() +
+             " store=" + (engine::UserDefault::getInstance().isPersistent() ? "file" : "memory"));
+    // The intro of a first start has its own tests; the session starts at the main scene.
+    Manager::setIsNotFirstStartGame();
+
+    GameApplication application;
+    Session session(driver, log, seed);
+    if (!session.start(application)) {
+        log.line("failed the game did not reach its main scene");
+        return 1;
+    }
+    log.line("started");
+    session.playForever();
+}
