@@ -5,11 +5,11 @@
 //
 // It reads the stored progress, starts the game (GameApplication, the
 // loading scene, the main scene) and then plays on until killed: songs
-// played by a pretend finger to their result, songs bought with coins,
+// played by a pretend finger to their result, lives bought with coins,
 // settings changed. Each line it appends to LOG_FILE is on disk (fsync)
 // before it goes on: "begin" before a step changes anything, "shown" once
 // the game has shown the step as done, with the stored progress then.
-#include "dialogs/SongsUnlockDialogLayer.h"
+#include "dialogs/BuyLifeDialogLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -47,7 +47,7 @@
 namespace {
 
 // The songs whose records and locks the session follows.
-constexpr int kSongsFollowed = 12;
+constexpr int kSongsFollowed = 24;
 
 class DurableLog {
 public:
@@ -91,7 +91,7 @@ std::string snapshot()
     }
     text += " unl=";
     for (int song = 0; song < kSongsFollowed; ++song) {
-        text += Manager::getIsUnlockSong(song) ? '1' : '0';
+        text += song_list::IsSongUnlocked(song) ? '1' : '0';
     }
     return text;
 }
@@ -152,7 +152,7 @@ private:
             }
         }
         const int song = playable.empty() ? 0 : playable[rng_() % playable.size()];
-        const int target = std::uniform_int_distribution<int>(3, 14)(rng_);
+        const int target = std::uniform_int_distribution<int>(3, 40)(rng_);
         log_.line("begin game song=" + std::to_string(song));
         Manager::goGameScene(song);
         driver_.step(2);
@@ -214,42 +214,35 @@ private:
         driver_.step();
     }
 
-    // Buys the first locked coin song the coins pay for; false when none.
+    // Buys the smallest pack of lives when the coins pay for it; false when not.
     bool buy()
     {
-        for (int song = 0; song < kSongsFollowed; ++song) {
-            const SongBasicInfo info = Manager::getSongInfo(song);
-            if (song_list::IsSongUnlocked(song) || info.unlockType == 0 ||
-                info.unlockValue > Manager::getCoinNumber()) {
-                continue;
-            }
-            engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-            SongsUnlockDialogLayer* dialog = SongsUnlockDialogLayer::create(song);
-            if (!scene || !dialog) {
-                return false;
-            }
-            scene->addChild(dialog, 100);
-            driver_.stepSeconds(0.5f); // the pop animation
-            engine::Node* yes = dialog->getChildren().empty()
-                                    ? nullptr
-                                    : dialog->getChildren().front()->getChildByPath("bg/yesButton");
-            if (!yes) {
-                log_.line("failed no yes button");
-                std::exit(1);
-            }
-            log_.line("begin buy song=" + std::to_string(song) +
-                      " price=" + std::to_string(info.unlockValue));
-            driver_.tap(engine::HeadlessDriver::worldCentre(*yes));
-            if (!stepUntil([song] { return song_list::IsSongUnlocked(song); }, 60)) {
-                log_.line("failed the purchase did not unlock the song");
-                std::exit(1);
-            }
-            driver_.step();
-            log_.line("shown buy " + snapshot());
-            driver_.stepSeconds(0.5f);
-            return true;
+        const BuyLifeDialogLayer::Pack pack = BuyLifeDialogLayer::kPacks[0];
+        const int coins = Manager::getCoinNumber();
+        engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+        if (coins < pack.price || !scene) {
+            return false;
         }
-        return false;
+        BuyLifeDialogLayer* dialog = BuyLifeDialogLayer::create();
+        scene->addChild(dialog, 100);
+        driver_.stepSeconds(0.5f); // the pop animation
+        engine::Node* button = dialog->getChildren().empty()
+                                   ? nullptr
+                                   : dialog->getChildren().front()->getChildByPath("bg/buyFrame1/button");
+        if (!button) {
+            log_.line("failed no pack button");
+            std::exit(1);
+        }
+        log_.line("begin buy price=" + std::to_string(pack.price) + " lives=" + std::to_string(pack.lives));
+        driver_.tap(engine::HeadlessDriver::worldCentre(*button));
+        if (!stepUntil([coins] { return Manager::getCoinNumber() != coins; }, 60)) {
+            log_.line("failed the purchase did not take the coins");
+            std::exit(1);
+        }
+        driver_.step();
+        log_.line("shown buy " + snapshot());
+        driver_.stepSeconds(0.5f);
+        return true;
     }
 
     void changeSettings()

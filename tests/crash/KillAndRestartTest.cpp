@@ -1,0 +1,327 @@
+// A play session killed with SIGKILL at random moments and started again on
+// the same store: the store stays sound, the game starts every time, and no
+// progress the game had shown as done is lost or counted twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sqlite3.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Fields = std::map<std::string, std::string>;
+
+Fields parseFields(const std::string& text)
+{
+    Fields fields;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        const auto eq = word.find('=');
+        if (eq != std::string::npos) {
+            fields[word.substr(0, eq)] = word.substr(eq + 1);
+        }
+    }
+    return fields;
+}
+
+std::vector<long> numbers(const std::string& list)
+{
+    std::vector<long> out;
+    std::istringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        out.push_back(std::strtol(item.c_str(), nullptr, 10));
+    }
+    return out;
+}
+
+long number(const Fields& f, const std::string& key)
+{
+    const auto it = f.find(key);
+    return it == f.end() ? -1 : std::strtol(it->second.c_str(), nullptr, 10);
+}
+
+// Why `now` (read at a restart) is not what the game had shown (`shown`) or
+// the whole of the step begun after it (`begun`, empty when none); empty
+// when it is.
+std::string judge(const Fields& shown, const std::string& begun, const Fields& now)
+{
+    const std::vector<std::string> progress = {"coins", "level", "exp", "sound", "lang", "rec", "unl"};
+    bool same = true;
+    for (const auto& key : progress) {
+        same = same && shown.at(key) == now.at(key);
+    }
+    if (same) {
+        return {};
+    }
+    if (begun.empty()) {
+        return "the store changed after the last step shown";
+    }
+    const Fields step = parseFields(begun);
+    auto unchanged = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            if (shown.at(key) != now.at(key)) {
+                return std::string(key) + " changed";
+            }
+        }
+        return std::string();
+    };
+    if (begun.rfind("buy", 0) == 0) {
+        if (number(now, "coins") != number(shown, "coins") - number(step, "price")) {
+            return "a purchase took other than its price";
+        }
+        if (number(now, "lives") < number(shown, "lives") + number(step, "lives")) {
+            return "a purchase paid without its lives";
+        }
+        return unchanged({"level", "exp", "sound", "lang", "rec", "unl"});
+    }
+    if (begun.rfind("settings", 0) == 0) {
+        for (const char* key : {"sound", "lang"}) {
+            if (now.at(key) != shown.at(key) && now.at(key) != step.at(key)) {
+                return std::string(key) + " is neither the old nor the new setting";
+            }
+        }
+        return unchanged({"coins", "level", "exp", "rec", "unl"});
+    }
+    if (begun.rfind("game", 0) == 0) {
+        const long song = number(step, "song");
+        const std::vector<long> before = numbers(shown.at("rec"));
+        const std::vector<long> after = numbers(now.at("rec"));
+        if (before.size() != after.size()) {
+            return "the records changed shape";
+        }
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (static_cast<long>(i) == song ? after[i] < before[i] : after[i] != before[i]) {
+                return "the record of song " + std::to_string(i) + " went from " + std::to_string(before[i]) +
+                       " to " + std::to_string(after[i]);
+            }
+        }
+        const bool levelUp = number(now, "level") > number(shown, "level");
+        if (number(now, "level") < number(shown, "level") ||
+            (!levelUp && number(now, "exp") < number(shown, "exp"))) {
+            return "the level or EXP went back";
+        }
+        if (number(now, "coins") < number(shown, "coins")) {
+            return "a result took coins";
+        }
+        if (number(now, "exp") == number(shown, "exp") && !levelUp && after == before &&
+            number(now, "coins") != number(shown, "coins")) {
+            return "coins paid without the rest of the result";
+        }
+        return unchanged({"sound", "lang"});
+    }
+    return "an unknown step: " + begun;
+}
+
+std::string integrityOf(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        verdict = "cannot check";
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            verdict = text ? text : "";
+        }
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+// One store, killed and restarted `kills` times; what it saw.
+struct Lane {
+    int kills = 0;
+    unsigned seed = 0;
+    std::map<std::string, int> phases;
+    int integrityFailures = 0;
+    int startFailures = 0;
+    int levelUps = 0;
+    int purchases = 0;
+    int results = 0;
+    std::vector<std::string> faults;
+};
+
+std::vector<std::string> linesOfRun(const std::string& logPath, int run)
+{
+    std::ifstream in(logPath);
+    std::vector<std::string> lines;
+    const std::string prefix = "R" + std::to_string(run) + " ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            lines.push_back(line.substr(prefix.size()));
+        }
+    }
+    return lines;
+}
+
+void runLane(const std::string& folder, Lane& lane)
+{
+    fs::create_directories(folder);
+    const std::string log = folder + "/session.log";
+    const std::string store = folder + "/UserDefault.sqlite";
+    std::mt19937 rng(lane.seed);
+    Fields shown;
+    std::string begun;
+    for (int run = 0; run <= lane.kills; ++run) {
+        // Built before the fork: the child of a threaded process only execs.
+        const std::string runText = std::to_string(run);
+        const std::string seedText = std::to_string(lane.seed * 1000u + static_cast<unsigned>(run));
+        const pid_t child = fork();
+        if (child == 0) {
+            ::execl(CRASHPLAY_PATH, CRASHPLAY_PATH, folder.c_str(), log.c_str(), runText.c_str(),
+                    seedText.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The restart check: it reads the store and reaches the main scene.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool started = false;
+        while (!started && std::chrono::steady_clock::now() < deadline) {
+            const auto lines = linesOfRun(log, run);
+            started = std::find(lines.begin(), lines.end(), "started") != lines.end();
+            if (!started && !lines.empty() && lines.back().rfind("failed", 0) == 0) {
+                break;
+            }
+            int status = 0;
+            if (!started && ::waitpid(child, &status, WNOHANG) == child) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto first = linesOfRun(log, run);
+        if (!started) {
+            ++lane.startFailures;
+            lane.faults.push_back("run " + std::to_string(run) + " did not start" +
+                                  (first.empty() ? "" : ": " + first.back()));
+        }
+        if (!first.empty() && first.front().rfind("snapshot", 0) == 0) {
+            const Fields now = parseFields(first.front());
+            if (now.at("store") != "file") {
+                lane.faults.push_back("run " + std::to_string(run) + " found no usable store file");
+            }
+            if (!shown.empty()) {
+                const std::string why = judge(shown, begun, now);
+                if (!why.empty()) {
+                    lane.faults.push_back("run " + std::to_string(run) + ": " + why + " (begun: " + begun +
+                                          ")");
+                }
+            }
+            shown = now;
+            begun.clear();
+        }
+        if (run == lane.kills) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(rng)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const std::string verdict = integrityOf(store);
+        if (verdict != "ok") {
+            ++lane.integrityFailures;
+            lane.faults.push_back("after kill " + std::to_string(run) +
+                                  " the store's check says: " + verdict);
+        }
+        // What the game had shown before the kill, and the step it was in.
+        std::string phase = "start-up";
+        for (const std::string& line : linesOfRun(log, run)) {
+            if (line.rfind("shown ", 0) == 0) {
+                const Fields next = parseFields(line);
+                lane.levelUps += !shown.empty() && number(next, "level") > number(shown, "level");
+                lane.purchases += line.rfind("shown buy", 0) == 0;
+                lane.results += line.rfind("shown result", 0) == 0;
+                shown = next;
+                begun.clear();
+                phase = line.substr(6, line.find(' ', 6) - 6) + " shown";
+            } else if (line.rfind("begin ", 0) == 0) {
+                begun = line.substr(6);
+                phase = begun.substr(0, begun.find(' '));
+            } else if (line == "started") {
+                phase = "main scene";
+            }
+        }
+        ++lane.phases[phase];
+    }
+}
+
+unsigned envNumber(const char* name, unsigned fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+TEST(KillAndRestartTest, NoKillDamagesTheStoreStopsTheStartOrLosesOrDoublesShownProgress)
+{
+    // Four stores side by side keep 200 kills affordable.
+    const unsigned kills = envNumber("ARPENWELL_CRASH_KILLS", 200);
+    const unsigned seed = envNumber("ARPENWELL_CRASH_SEED", 20261227);
+    constexpr unsigned kLanes = 4;
+    std::printf("kill-and-restart: %u kills, seed %u (ARPENWELL_CRASH_KILLS, ARPENWELL_CRASH_SEED)\n", kills,
+                seed);
+    const fs::path root = fs::temp_directory_path() / ("arpenwell-crash-" + std::to_string(::getpid()));
+    std::vector<Lane> lanes(kLanes);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < kLanes; ++i) {
+        lanes[i].kills = static_cast<int>(kills / kLanes + (i < kills % kLanes ? 1 : 0));
+        lanes[i].seed = seed + i;
+        threads.emplace_back(runLane, (root / ("store" + std::to_string(i))).string(), std::ref(lanes[i]));
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+
+    Lane total;
+    for (const Lane& lane : lanes) {
+        total.kills += lane.kills;
+        total.integrityFailures += lane.integrityFailures;
+        total.startFailures += lane.startFailures;
+        total.levelUps += lane.levelUps;
+        total.purchases += lane.purchases;
+        total.results += lane.results;
+        for (const auto& [phase, n] : lane.phases) {
+            total.phases[phase] += n;
+        }
+        total.faults.insert(total.faults.end(), lane.faults.begin(), lane.faults.end());
+    }
+    std::printf("kill-and-restart: %d kills, %d integrity checks failed, %d starts failed, %zu faults\n",
+                total.kills, total.integrityFailures, total.startFailures, total.faults.size());
+    std::printf("kill-and-restart: shown before the kills: %d results, %d level-ups, %d purchases\n",
+                total.results, total.levelUps, total.purchases);
+    for (const auto& [phase, n] : total.phases) {
+        std::printf("kill-and-restart: killed during %-16s %d\n", phase.c_str(), n);
+    }
+    for (const std::string& fault : total.faults) {
+        ADD_FAILURE() << fault;
+    }
+    EXPECT_EQ(total.integrityFailures, 0);
+    EXPECT_EQ(total.startFailures, 0);
+    EXPECT_GT(total.results, 0) << "the session never reached a result";
+    if (total.faults.empty()) {
+        fs::remove_all(root);
+    } else {
+        std::printf("kill-and-restart: stores and logs kept in %s\n", root.c_str());
+    }
+}
+
+} // namespace
