@@ -62,6 +62,9 @@ long number(const Fields& f, const std::string& key)
 // when it is.
 std::string judge(const Fields& shown, const std::string& begun, const Fields& now)
 {
+    if (number(now, "ledger") != 0) {
+        return "the coins are off by " + now.at("ledger") + " from what the store's counters account for";
+    }
     const std::vector<std::string> progress = {"coins", "level", "exp", "sound", "lang", "rec", "unl"};
     bool same = true;
     for (const auto& key : progress) {
@@ -149,6 +152,15 @@ std::string integrityOf(const std::string& path)
 
 // One store, killed and restarted `kills` times; what it saw.
 struct Lane {
+    // A torn store stays torn in every later run: only the first faults are kept.
+    void fault(const std::string& text)
+    {
+        ++faultCount;
+        if (faults.size() < 5) {
+            faults.push_back(text);
+        }
+    }
+    int faultCount = 0;
     int kills = 0;
     unsigned seed = 0;
     std::map<std::string, int> phases;
@@ -156,6 +168,7 @@ struct Lane {
     int startFailures = 0;
     int levelUps = 0;
     int purchases = 0;
+    int syncKills = 0;
     int results = 0;
     std::vector<std::string> faults;
 };
@@ -182,72 +195,89 @@ void runLane(const std::string& folder, Lane& lane)
     Fields shown;
     std::string begun;
     for (int run = 0; run <= lane.kills; ++run) {
+        // Half the kills come right after a sync of the store (between two
+        // durable writes, start-up included), half at a random time.
+        const bool last = run == lane.kills;
+        const bool atSync = !last && rng() % 2 == 0;
+        const unsigned syncs = atSync ? std::uniform_int_distribution<unsigned>(1, 40)(rng) : 0;
+        lane.syncKills += atSync;
         // Built before the fork: the child of a threaded process only execs.
         const std::string runText = std::to_string(run);
         const std::string seedText = std::to_string(lane.seed * 1000u + static_cast<unsigned>(run));
+        const std::string syncText = std::to_string(syncs);
         const pid_t child = fork();
         if (child == 0) {
             ::execl(CRASHPLAY_PATH, CRASHPLAY_PATH, folder.c_str(), log.c_str(), runText.c_str(),
-                    seedText.c_str(), static_cast<char*>(nullptr));
+                    seedText.c_str(), syncText.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // The restart check: it reads the store and reaches the main scene.
+        // The restart check: it reads the store and reaches the main scene
+        // (unless it was meant to die on the way).
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool started = false;
-        while (!started && std::chrono::steady_clock::now() < deadline) {
+        bool exited = false;
+        while (!started && !exited && std::chrono::steady_clock::now() < deadline) {
             const auto lines = linesOfRun(log, run);
             started = std::find(lines.begin(), lines.end(), "started") != lines.end();
             if (!started && !lines.empty() && lines.back().rfind("failed", 0) == 0) {
                 break;
             }
-            int status = 0;
-            if (!started && ::waitpid(child, &status, WNOHANG) == child) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            exited = !started && ::waitpid(child, nullptr, WNOHANG) == child;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const auto first = linesOfRun(log, run);
-        if (!started) {
+        const bool diedOnPurpose =
+            atSync && exited && (first.empty() || first.back().rfind("failed", 0) != 0);
+        if (!started && !diedOnPurpose) {
             ++lane.startFailures;
-            lane.faults.push_back("run " + std::to_string(run) + " did not start" +
-                                  (first.empty() ? "" : ": " + first.back()));
+            lane.fault("run " + std::to_string(run) + " did not start" +
+                       (first.empty() ? "" : ": " + first.back()));
         }
         if (!first.empty() && first.front().rfind("snapshot", 0) == 0) {
             const Fields now = parseFields(first.front());
             if (now.at("store") != "file") {
-                lane.faults.push_back("run " + std::to_string(run) + " found no usable store file");
+                lane.fault("run " + std::to_string(run) + " found no usable store file");
             }
             if (!shown.empty()) {
                 const std::string why = judge(shown, begun, now);
                 if (!why.empty()) {
-                    lane.faults.push_back("run " + std::to_string(run) + ": " + why + " (begun: " + begun +
-                                          ")");
+                    lane.fault("run " + std::to_string(run) + ": " + why + " (begun: " + begun + ")");
                 }
             }
             shown = now;
             begun.clear();
         }
-        if (run == lane.kills) {
+        if (!exited) {
+            if (atSync) {
+                // Its own kill comes at its sync; a session that syncs less dies here.
+                for (int i = 0; i < 1500 && ::waitpid(child, nullptr, WNOHANG) != child; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            } else if (!last) {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(rng)));
+            }
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
+        }
+        if (last) {
             break;
         }
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(rng)));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
 
         const std::string verdict = integrityOf(store);
         if (verdict != "ok") {
             ++lane.integrityFailures;
-            lane.faults.push_back("after kill " + std::to_string(run) +
-                                  " the store's check says: " + verdict);
+            lane.fault("after kill " + std::to_string(run) + " the store's check says: " + verdict);
         }
         // What the game had shown before the kill, and the step it was in.
         std::string phase = "start-up";
         for (const std::string& line : linesOfRun(log, run)) {
             if (line.rfind("shown ", 0) == 0) {
                 const Fields next = parseFields(line);
+                if (number(next, "ledger") != 0) {
+                    lane.fault("run " + std::to_string(run) + " showed coins off by " + next.at("ledger") +
+                               ": " + line);
+                }
                 lane.levelUps += !shown.empty() && number(next, "level") > number(shown, "level");
                 lane.purchases += line.rfind("shown buy", 0) == 0;
                 lane.results += line.rfind("shown result", 0) == 0;
@@ -298,14 +328,18 @@ TEST(KillAndRestartTest, NoKillDamagesTheStoreStopsTheStartOrLosesOrDoublesShown
         total.startFailures += lane.startFailures;
         total.levelUps += lane.levelUps;
         total.purchases += lane.purchases;
+        total.syncKills += lane.syncKills;
         total.results += lane.results;
         for (const auto& [phase, n] : lane.phases) {
             total.phases[phase] += n;
         }
+        total.faultCount += lane.faultCount;
         total.faults.insert(total.faults.end(), lane.faults.begin(), lane.faults.end());
     }
-    std::printf("kill-and-restart: %d kills, %d integrity checks failed, %d starts failed, %zu faults\n",
-                total.kills, total.integrityFailures, total.startFailures, total.faults.size());
+    std::printf("kill-and-restart: %d kills, %d integrity checks failed, %d starts failed, %d faults\n",
+                total.kills, total.integrityFailures, total.startFailures, total.faultCount);
+    std::printf("kill-and-restart: %d kills right after a sync of the store, %d at a random time\n",
+                total.syncKills, total.kills - total.syncKills);
     std::printf("kill-and-restart: shown before the kills: %d results, %d level-ups, %d purchases\n",
                 total.results, total.levelUps, total.purchases);
     for (const auto& [phase, n] : total.phases) {

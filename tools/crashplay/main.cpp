@@ -1,7 +1,7 @@
 // A play session of the real game, headless, on the store in a given
 // folder, meant to be killed at any moment and started again:
 //
-//   crashplay STORE_DIR LOG_FILE RUN SEED
+//   crashplay STORE_DIR LOG_FILE RUN SEED [KILL_AT_SYNC]
 //
 // It reads the stored progress, starts the game (GameApplication, the
 // loading scene, the main scene) and then plays on until killed: songs
@@ -9,6 +9,8 @@
 // settings changed. Each line it appends to LOG_FILE is on disk (fsync)
 // before it goes on: "begin" before a step changes anything, "shown" once
 // the game has shown the step as done, with the stored progress then.
+#include "KillAtSync.h"
+
 #include "dialogs/BuyLifeDialogLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -77,6 +79,24 @@ private:
     int run_ = 0;
 };
 
+// Coins the store holds beyond what its own counters account for: the
+// starting coins, the coins results paid (their achievement counter), the
+// level-up rewards of the levels passed and the packs of lives bought. Any
+// whole store gives 0; a result or purchase stored in part does not.
+int unaccountedCoins()
+{
+    constexpr int kStartingCoins = 200;
+    const BuyLifeDialogLayer::Pack pack = BuyLifeDialogLayer::kPacks[0];
+    int levelRewards = 0;
+    for (int level = 1; level < Manager::getPlayerLevel(); ++level) {
+        levelRewards += Manager::getPlayerLevelInfo(level).coins;
+    }
+    const int packsBought = Manager::getAchievementCollectNumber(AchievementType::BUY_LIFE) / pack.lives;
+    return Manager::getCoinNumber() - kStartingCoins -
+           Manager::getAchievementCollectNumber(AchievementType::COLLECT_COIN) - levelRewards +
+           packsBought * pack.price;
+}
+
 // The stored progress, as one line the parent can compare.
 std::string snapshot()
 {
@@ -89,7 +109,7 @@ std::string snapshot()
     for (int song = 0; song < kSongsFollowed; ++song) {
         text += (song ? "," : "") + std::to_string(Manager::getGameRecord(song).score);
     }
-    text += " unl=";
+    text += " ledger=" + std::to_string(unaccountedCoins()) + " unl=";
     for (int song = 0; song < kSongsFollowed; ++song) {
         text += song_list::IsSongUnlocked(song) ? '1' : '0';
     }
@@ -277,13 +297,15 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: crashplay STORE_DIR LOG_FILE RUN SEED\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: crashplay STORE_DIR LOG_FILE RUN SEED [KILL_AT_SYNC]\n");
         return 2;
     }
     const std::string storeDir = std::string(argv[1]) + "/";
     const int run = std::atoi(argv[3]);
     const auto seed = static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10));
+    // KILL_AT_SYNC n: the process kills itself right after its n-th sync of the store.
+    killAtSync(argc == 6 ? static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)) : 0);
     DurableLog log(argv[2], run);
     if (!log.ok()) {
         std::fprintf(stderr, "crashplay: cannot open %s\n", argv[2]);
