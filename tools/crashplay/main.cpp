@@ -9,7 +9,7 @@
 // settings changed. Each line it appends to LOG_FILE is on disk (fsync)
 // before it goes on: "begin" before a step changes anything, "shown" once
 // the game has shown the step as done, with the stored progress then.
-#include "KillAtSync.h"
+#include "SyncHook.h"
 
 #include "dialogs/BuyLifeDialogLayer.h"
 #include "engine/base/Log.h"
@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -305,7 +306,14 @@ int main(int argc, char** argv)
     const int run = std::atoi(argv[3]);
     const auto seed = static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10));
     // KILL_AT_SYNC n: the process kills itself right after its n-th sync of the store.
-    killAtSync(argc == 6 ? static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)) : 0);
+    const unsigned killAtSync = argc == 6 ? static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)) : 0;
+    if (killAtSync > 0) {
+        setSyncHook([syncsLeft = killAtSync]() mutable {
+            if (--syncsLeft == 0) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        });
+    }
     DurableLog log(argv[2], run);
     if (!log.ok()) {
         std::fprintf(stderr, "crashplay: cannot open %s\n", argv[2]);

@@ -1,12 +1,12 @@
-#include "KillAtSync.h"
+#include "SyncHook.h"
 
-#include <csignal>
 #include <sqlite3.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
-unsigned syncsLeft = 0;
+std::function<void()> syncHook;
+bool registered = false;
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs shimVfs;
 sqlite3_io_methods shimMethods;
@@ -24,8 +24,8 @@ sqlite3_file* real(sqlite3_file* file)
 int shimSync(sqlite3_file* file, int flags)
 {
     const int rc = real(file)->pMethods->xSync(real(file), flags);
-    if (syncsLeft > 0 && --syncsLeft == 0) {
-        ::kill(::getpid(), SIGKILL);
+    if (syncHook) {
+        syncHook();
     }
     return rc;
 }
@@ -111,15 +111,22 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
 
 } // namespace
 
-void killAtSync(unsigned n)
+void setSyncHook(std::function<void()> hook)
 {
-    if (n == 0) {
+    syncHook = std::move(hook);
+    if (!syncHook) {
+        if (registered) {
+            sqlite3_vfs_unregister(&shimVfs);
+            registered = false;
+        }
         return;
     }
-    syncsLeft = n;
+    if (registered) {
+        return;
+    }
     realVfs = sqlite3_vfs_find(nullptr);
     shimVfs = *realVfs;
-    shimVfs.zName = "kill-at-sync";
+    shimVfs.zName = "sync-hook";
     shimVfs.szOsFile = static_cast<int>(sizeof(ShimFile)) + realVfs->szOsFile;
     shimVfs.xOpen = shimOpen;
     shimMethods = sqlite3_io_methods{3,
@@ -142,4 +149,5 @@ void killAtSync(unsigned n)
                                      shimFetch,
                                      shimUnfetch};
     sqlite3_vfs_register(&shimVfs, 1);
+    registered = true;
 }
