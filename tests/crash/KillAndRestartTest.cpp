@@ -102,7 +102,7 @@ std::string judge(const Fields& shown, const std::string& begun, const Fields& n
         }
         return unchanged({"coins", "level", "exp", "rec", "unl"});
     }
-    if (begun.rfind("game", 0) == 0) {
+    if (begun.rfind("game", 0) == 0 || begun.rfind("result", 0) == 0) {
         const long song = number(step, "song");
         const std::vector<long> before = numbers(shown.at("rec"));
         const std::vector<long> after = numbers(now.at("rec"));
@@ -199,7 +199,7 @@ void runLane(const std::string& folder, Lane& lane)
         // durable writes, start-up included), half at a random time.
         const bool last = run == lane.kills;
         const bool atSync = !last && rng() % 2 == 0;
-        const unsigned syncs = atSync ? std::uniform_int_distribution<unsigned>(1, 40)(rng) : 0;
+        const unsigned syncs = atSync ? std::uniform_int_distribution<unsigned>(1, 25)(rng) : 0;
         lane.syncKills += atSync;
         // Built before the fork: the child of a threaded process only execs.
         const std::string runText = std::to_string(run);

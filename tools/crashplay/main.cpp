@@ -183,7 +183,14 @@ private:
             std::exit(1);
         }
         autoplay(*game, target);
-        // The finger stops: the next tile falls and the result follows.
+        // The finger stops: the next tile falls, then the result stores and shows.
+        stepUntil(
+            [] {
+                const BaseGame* playing = screen<BaseGame>();
+                return !playing || playing->getIsGameOver();
+            },
+            60 * 30);
+        log_.line("begin result song=" + std::to_string(song));
         if (!stepUntil([] { return screen<End>() != nullptr; }, 60 * 30)) {
             log_.line("failed no result");
             std::exit(1);
