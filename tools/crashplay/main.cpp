@@ -20,6 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "engine/ui/ListView.h"
 #include "gameplay/BaseGame.h"
 #include "gameplay/FunctionLayer.h"
 #include "gameplay/NoteTile.h"
@@ -29,6 +30,7 @@
 #include "plugins/social/ScriptedSocialNetwork.h"
 #include "scenes/End.h"
 #include "scenes/MainScene.h"
+#include "scenes/Settings.h"
 #include "scenes/SongListOrder.h"
 #include "state/GameApplication.h"
 #include "state/Manager.h"
@@ -273,15 +275,39 @@ private:
         return true;
     }
 
+    // The sound switch on the settings screen, then the language.
     void changeSettings()
     {
+        Manager::goScene(QzSceneManage::SETTINGS);
+        if (!stepUntil([] { return screen<Settings>() != nullptr; }, 600)) {
+            log_.line("failed no settings screen");
+            std::exit(1);
+        }
+        driver_.stepSeconds(0.5f);
         const bool sound = !Manager::getIsOpenSoundEffect();
         const MyLanguageType language = Manager::getCurrentLanguage() == MyLanguageType::ENGLISH
                                             ? MyLanguageType::SPANISH
                                             : MyLanguageType::ENGLISH;
+        // The sound row's switch, found as a finger would: the row's "off"
+        // button turns the sound on, its "no" button turns it off.
+        Settings* settings = screen<Settings>();
+        auto* list = settings->getChildren().empty()
+                         ? nullptr
+                         : settings->getChildren().front()->getChildByName<engine::ListView>("listView");
+        engine::Node* toggle = list && !list->getItems().empty()
+                                   ? list->getItem(0)->getChildByName(sound ? "offButton" : "noButton")
+                                   : nullptr;
+        if (!toggle) {
+            log_.line("failed no sound switch");
+            std::exit(1);
+        }
         log_.line("begin settings sound=" + std::to_string(sound ? 1 : 0) +
                   " lang=" + std::to_string(static_cast<int>(language)));
-        Manager::setOpenSoundEffect(sound);
+        driver_.tap(engine::HeadlessDriver::worldCentre(*toggle));
+        if (!stepUntil([sound] { return Manager::getIsOpenSoundEffect() == sound; }, 60)) {
+            log_.line("failed the sound switch did not switch");
+            std::exit(1);
+        }
         Manager::setCurrentLanguage(language);
         driver_.step();
         log_.line("shown settings " + snapshot());
