@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sqlite3.h>
@@ -51,6 +52,13 @@ std::vector<long> numbers(const std::string& list)
     return out;
 }
 
+// A missing field reads as "missing", which no stored value equals.
+std::string field(const Fields& f, const std::string& key)
+{
+    const auto it = f.find(key);
+    return it == f.end() ? "missing" : it->second;
+}
+
 long number(const Fields& f, const std::string& key)
 {
     const auto it = f.find(key);
@@ -63,12 +71,12 @@ long number(const Fields& f, const std::string& key)
 std::string judge(const Fields& shown, const std::string& begun, const Fields& now)
 {
     if (number(now, "ledger") != 0) {
-        return "the coins are off by " + now.at("ledger") + " from what the store's counters account for";
+        return "the coins are off by " + field(now, "ledger") + " from what the store's counters account for";
     }
     const std::vector<std::string> progress = {"coins", "level", "exp", "sound", "lang", "rec", "unl"};
     bool same = true;
     for (const auto& key : progress) {
-        same = same && shown.at(key) == now.at(key);
+        same = same && field(shown, key) == field(now, key);
     }
     if (same) {
         return {};
@@ -79,7 +87,7 @@ std::string judge(const Fields& shown, const std::string& begun, const Fields& n
     const Fields step = parseFields(begun);
     auto unchanged = [&](std::initializer_list<const char*> keys) {
         for (const char* key : keys) {
-            if (shown.at(key) != now.at(key)) {
+            if (field(shown, key) != field(now, key)) {
                 return std::string(key) + " changed";
             }
         }
@@ -96,7 +104,7 @@ std::string judge(const Fields& shown, const std::string& begun, const Fields& n
     }
     if (begun.rfind("settings", 0) == 0) {
         for (const char* key : {"sound", "lang"}) {
-            if (now.at(key) != shown.at(key) && now.at(key) != step.at(key)) {
+            if (field(now, key) != field(shown, key) && field(now, key) != field(step, key)) {
                 return std::string(key) + " is neither the old nor the new setting";
             }
         }
@@ -104,8 +112,8 @@ std::string judge(const Fields& shown, const std::string& begun, const Fields& n
     }
     if (begun.rfind("game", 0) == 0 || begun.rfind("result", 0) == 0) {
         const long song = number(step, "song");
-        const std::vector<long> before = numbers(shown.at("rec"));
-        const std::vector<long> after = numbers(now.at("rec"));
+        const std::vector<long> before = numbers(field(shown, "rec"));
+        const std::vector<long> after = numbers(field(now, "rec"));
         if (before.size() != after.size()) {
             return "the records changed shape";
         }
@@ -173,12 +181,16 @@ struct Lane {
     std::vector<std::string> faults;
 };
 
+// The whole lines of one run; a line still being written is left for later.
 std::vector<std::string> linesOfRun(const std::string& logPath, int run)
 {
-    std::ifstream in(logPath);
+    std::ifstream in(logPath, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> lines;
     const std::string prefix = "R" + std::to_string(run) + " ";
-    for (std::string line; std::getline(in, line);) {
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
         if (line.rfind(prefix, 0) == 0) {
             lines.push_back(line.substr(prefix.size()));
         }
@@ -235,7 +247,7 @@ void runLane(const std::string& folder, Lane& lane)
         }
         if (!first.empty() && first.front().rfind("snapshot", 0) == 0) {
             const Fields now = parseFields(first.front());
-            if (now.at("store") != "file") {
+            if (field(now, "store") != "file") {
                 lane.fault("run " + std::to_string(run) + " found no usable store file");
             }
             if (!shown.empty()) {
@@ -275,8 +287,8 @@ void runLane(const std::string& folder, Lane& lane)
             if (line.rfind("shown ", 0) == 0) {
                 const Fields next = parseFields(line);
                 if (number(next, "ledger") != 0) {
-                    lane.fault("run " + std::to_string(run) + " showed coins off by " + next.at("ledger") +
-                               ": " + line);
+                    lane.fault("run " + std::to_string(run) + " showed coins off by " +
+                               field(next, "ledger") + ": " + line);
                 }
                 lane.levelUps += !shown.empty() && number(next, "level") > number(shown, "level");
                 lane.purchases += line.rfind("shown buy", 0) == 0;
