@@ -305,6 +305,12 @@ void runLane(const std::string& folder, Lane& lane)
         }
         ++lane.phases[phase];
     }
+    // A store found damaged at a start would have been set aside beside it.
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
+            lane.fault("a start set the store aside as damaged: " + entry.path().string());
+        }
+    }
 }
 
 unsigned envNumber(const char* name, unsigned fallback)
