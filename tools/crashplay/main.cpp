@@ -137,13 +137,14 @@ public:
     void playForever()
     {
         for (;;) {
+            // Four steps in ten try a purchase; when the coins are short,
+            // half of those change the settings instead and half play.
             const int pick = std::uniform_int_distribution<int>(0, 9)(rng_);
-            if (pick < 6 || !buy()) {
-                if (pick >= 8) {
-                    changeSettings();
-                } else {
-                    playGame();
-                }
+            const bool bought = pick >= 6 && buy();
+            if (!bought && pick >= 8) {
+                changeSettings();
+            } else if (!bought) {
+                playGame();
             }
             backToMainScene();
         }
