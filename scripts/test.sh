@@ -12,6 +12,7 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # Sanitizer runs of the battle-server protocol client (ctest stays last).
 "$root/scripts/tsan.sh"
+"$root/scripts/asan.sh"
 "$root/scripts/fuzz.sh" 20
 cd "$dir"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

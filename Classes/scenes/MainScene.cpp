@@ -1,6 +1,10 @@
 #include "scenes/MainScene.h"
 
+#include "dialogs/BaseFacebookLogin.h"
+#include "dialogs/CommentDialogLayer.h"
+#include "dialogs/DailyRewardDialogLayer.h"
 #include "dialogs/LanguageText.h"
+#include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -15,7 +19,6 @@
 #include "network/Network.h"
 #include "platform/AdMobManager.h"
 #include "scenes/Loading.h"
-#include "scenes/MenuDialogs.h"
 #include "scenes/SongsLayer.h"
 #include "scenes/TopLayer.h"
 #include "state/BgMusicManager.h"
@@ -42,7 +45,7 @@ std::string speedText(const std::string& before, double speed, const std::string
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.3f", speed);
-    return before + buffer + after;
+    return before + buffer + " " + after; // the unit's text has no space of its own
 }
 
 void translate(Node* parent, const std::string& path, float maxWidth)
@@ -137,6 +140,7 @@ bool MainScene::init()
     initListView();
 
     SongsLayer* songs = SongsLayer::create();
+    songsLayer = songs;
     if (songs) {
         songs->setName("songsLayer");
         nodeSonglist->addChild(songs);
@@ -156,7 +160,7 @@ bool MainScene::init()
     runAction(CallFunc::create([this] { showMode(); }));
 
     if (Manager::getCurContinuousDailyRewardDay() > 0) {
-        if (BaseDialogLayer* daily = MenuDialogs::createDailyReward()) {
+        if (BaseDialogLayer* daily = DailyRewardDialogLayer::create()) {
             initDialogLayer(daily);
         }
     }
@@ -244,7 +248,9 @@ void MainScene::initListView()
 
     challengeGoButton = listen(challenge->getChildByName<Button>("Button_go"));
     challengeRankButton = listen(challenge->getChildByName<Button>("Button_rank"));
-    askRank(RankSongType::SPEED);
+    // The world's best is asked for in onEnter: until then the scene before
+    // this one still runs and may make a rank request of its own, which
+    // would supersede this one.
     if (auto* best = challenge->getChildByName<Text>("Text_tip_2")) {
         best->setString(speedText(tr("-YouBest:"), Manager::getGameChallengeSpeed() / 1000.0, tr("tiles/s")));
     }
@@ -488,8 +494,8 @@ void MainScene::showMode()
     } else {
         nodeSonglist->setVisible(true);
         listView->setVisible(false);
-        if (auto* songs = nodeSonglist->getChildByName<SongsLayer>("songsLayer")) {
-            songs->showAction(true);
+        if (songsLayer) {
+            songsLayer->showAction(true);
         }
         raise(musicBg, true);
         raise(homeBg, false);
@@ -578,21 +584,26 @@ void MainScene::buttonTouchListener(Ref* sender, Widget::TouchEventType type)
             Manager::playSoundEffect(QzSoundEffect::BUTTON_CLICK, false, 1.0f, 0.0f, 1.0f);
             Manager::goChallengeGameScene();
         } else if (sender == challengeRankButton) {
-            if (BaseDialogLayer* ranking =
-                    MenuDialogs::createRanking(RankAreaType::GLOBAL, RankSongType::SPEED)) {
-                initDialogLayer(ranking);
-            }
+            openRanking(RankSongType::SPEED);
         } else if (sender == leaderboardGoButton || sender == panelRankButton) {
-            if (BaseDialogLayer* ranking =
-                    MenuDialogs::createRanking(RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR)) {
-                initDialogLayer(ranking);
-            }
+            openRanking(RankSongType::CROWN_AND_STAR);
         } else if (sender == rewardsGoButton) {
             Manager::goScene(QzSceneManage::REWARD);
         } else if (sender == facebookButton) {
-            MenuDialogs::startFacebookLogin(this, 9999, true, alive_.guard([this] { showMode(); }));
+            if (BaseFacebookLogin* login = BaseFacebookLogin::create()) {
+                addChild(login, 9999);
+                login->facebookLoginRequest(true, alive_.guard([this] { showMode(); }));
+            }
         }
     });
+}
+
+void MainScene::openRanking(RankSongType type)
+{
+    if (RankingLayer* ranking = RankingLayer::create()) {
+        ranking->setRankType(RankAreaType::GLOBAL, type);
+        initDialogLayer(ranking);
+    }
 }
 
 void MainScene::freecoinTouchListener(Ref* sender, Widget::TouchEventType type)
@@ -637,12 +648,18 @@ void MainScene::backClick()
 {
     if (!Manager::getIsShowComment() && !commentShownThisRun) {
         commentShownThisRun = true;
-        if (BaseDialogLayer* comment = MenuDialogs::createComment()) {
+        if (BaseDialogLayer* comment = CommentDialogLayer::create()) {
             initDialogLayer(comment);
         }
         return;
     }
     Director::getInstance().end();
+}
+
+void MainScene::onEnter()
+{
+    BaseFunction::onEnter();
+    askRank(RankSongType::SPEED);
 }
 
 void MainScene::onExit()

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class SongsLayer;
+
 namespace engine {
 class Button;
 class ListView;
@@ -29,6 +31,7 @@ public:
     static engine::Scene* createScene();
     static MainScene* create();
     bool init() override;
+    void onEnter() override;
     void onExit() override;
     void backClick() override;
     ~MainScene() override;
@@ -61,6 +64,7 @@ private:
     void onWorldBest(bool ok, const std::vector<PlayerInfo>& list);
     void onMyRank(bool ok, const std::vector<PlayerInfo>& list);
     void askRank(RankSongType type);
+    void openRanking(RankSongType type);
     void pressFeedback(engine::Widget* widget, engine::Widget::TouchEventType type,
                        const std::function<void()>& action);
 
@@ -96,5 +100,6 @@ private:
     engine::Widget* freeCoinsHalf = nullptr;
     engine::Widget* settingsHalf = nullptr;
     engine::Node* nodeSonglist = nullptr;
+    SongsLayer* songsLayer = nullptr; // named "songsLayer" in Node_songlist
     AliveToken alive_;
 };

@@ -1,7 +1,10 @@
 #include "scenes/MusicTableViewLayer.h"
 
+#include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/RefPtr.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
 #include "scenes/MusicTableRow.h"
 #include "scenes/SongListOrder.h"
@@ -27,12 +30,6 @@ void click()
 }
 
 } // namespace
-
-std::function<void(int)>& MusicTableViewLayer::songRankingOpener()
-{
-    static std::function<void(int)> opener;
-    return opener;
-}
 
 MusicTableViewLayer* MusicTableViewLayer::create()
 {
@@ -288,8 +285,11 @@ void MusicTableViewLayer::rankButtonTouch(Ref* sender, Widget::TouchEventType ty
         break;
     case Widget::TouchEventType::ENDED:
         Manager::setCurRankSongIndex(button->getTag());
-        if (songRankingOpener()) {
-            songRankingOpener()(button->getTag());
+        // Over everything, outside the scene's dialog stack.
+        if (Scene* scene = Director::getInstance().getRunningScene()) {
+            RankingLayer* ranking = RankingLayer::create();
+            ranking->setRankType(RankAreaType::GLOBAL, RankSongType::SONG);
+            scene->addChild(ranking);
         }
         undim(button);
         break;

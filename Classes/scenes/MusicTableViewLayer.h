@@ -26,9 +26,6 @@ public:
     std::function<void()> notEnoughCoinsCallback;
     std::function<void(int)> playCallback;
 
-    // Opens one song's global ranking; the rankings area installs it.
-    static std::function<void(int)>& songRankingOpener();
-
     static MusicTableViewLayer* create();
     bool init() override;
 

@@ -7,7 +7,7 @@
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "scenes/MenuDialogs.h"
+#include "scenes/RewardTableViewLayer.h"
 #include "state/Manager.h"
 
 using namespace engine;
@@ -44,7 +44,7 @@ bool Reward::init()
         SetLanguageText(title, "", -1);
     }
     effectNode = rootNode->getChildByName("bg");
-    rewardTableView = MenuDialogs::createRewardTable();
+    rewardTableView = RewardTableViewLayer::create();
     if (rewardTableView) {
         rootNode->addChild(rewardTableView);
     }

@@ -3,6 +3,8 @@
 #include "engine/ui/Widget.h"
 #include "scenes/BaseFunction.h"
 
+class RewardTableViewLayer;
+
 namespace engine {
 class Button;
 class Scene;
@@ -22,6 +24,6 @@ public:
 
 private:
     engine::Node* rootNode = nullptr;
-    engine::Node* rewardTableView = nullptr;
+    RewardTableViewLayer* rewardTableView = nullptr;
     engine::Button* backButton = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "scenes/Settings.h"
 
 #include "dialogs/ButtonFeedback.h"
+#include "dialogs/LanguageSettingLayer.h"
 #include "dialogs/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/Text.h"
 #include "platform/AppsManager.h"
 #include "platform/JniManager.h"
-#include "scenes/MenuDialogs.h"
 #include "state/Manager.h"
 
 #include <algorithm>
@@ -179,7 +179,7 @@ void Settings::listViewItemTouch(Ref*, ListView::EventType type)
         Manager::goScene(QzSceneManage::MORE_GAME);
         break;
     case 3:
-        if (BaseDialogLayer* picker = MenuDialogs::createLanguageSetting()) {
+        if (BaseDialogLayer* picker = LanguageSettingLayer::create()) {
             initDialogLayer(picker);
         }
         break;

@@ -5,21 +5,15 @@
 #include "engine/core/Scene.h"
 #include "engine/core/View.h"
 #include "engine/platform/FileUtils.h"
+#include "gameplay/GameplayScenes.h"
 #include "network/Facebook.h"
 #include "platform/AppsManager.h"
 #include "platform/HostCallbacks.h"
+#include "scenes/BattleScenes.h"
 #include "scenes/Loading.h"
 #include "scenes/MenuScenes.h"
-// Each area registers its own scenes; an area not in this tree has none.
-#if __has_include("gameplay/GameplayScenes.h")
-#include "gameplay/GameplayScenes.h"
-#endif
-#if __has_include("scenes/ResultScenes.h")
 #include "scenes/ResultScenes.h"
-#endif
-#if __has_include("scenes/BattleScenes.h")
-#include "scenes/BattleScenes.h"
-#endif
+
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 
@@ -34,15 +28,9 @@ GameApplication::~GameApplication() = default;
 void GameApplication::registerScenes()
 {
     registerMenuScenes();
-#if __has_include("gameplay/GameplayScenes.h")
     registerGameplayScenes();
-#endif
-#if __has_include("scenes/ResultScenes.h")
     registerResultScenes();
-#endif
-#if __has_include("scenes/BattleScenes.h")
     registerBattleScenes();
-#endif
 }
 
 void GameApplication::onSurfaceAttributes(engine::SurfaceAttributes& attributes)

@@ -24,6 +24,14 @@ LogState& state()
     return *instance;
 }
 
+// The attribute lets the compiler check the callers' formats, which it
+// cannot do for a va_list passed on.
+std::string vformat(const char* format, va_list args)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 0)))
+#endif
+    ;
+
 std::string vformat(const char* format, va_list args)
 {
     va_list copy;

@@ -82,6 +82,9 @@ void HttpClient::destroyInstance()
 
 HttpClient::HttpClient() : deliveries_(std::make_shared<Deliveries>())
 {
+    // Workers post to the queue until the client joins them at exit, so the
+    // queue must be made first and so outlive the client.
+    MainThreadQueue::instance();
     deliveries_->client = this;
     std::weak_ptr<Deliveries> target = deliveries_;
     worker_ = std::make_unique<HttpWorker>(

@@ -4,6 +4,8 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
 
+#include <SDL_thread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -60,6 +62,9 @@ struct TextureCache::AsyncLoader {
                 std::unique_lock<std::mutex> lock(mutex);
                 wake.wait(lock, [this] { return quit || !jobs.empty(); });
                 if (quit) {
+                    // SDL keeps an error buffer per thread and frees it only
+                    // for threads it started itself.
+                    SDL_TLSCleanup();
                     return;
                 }
                 job = std::move(jobs.front());
@@ -89,7 +94,12 @@ TextureCache& TextureCache::getInstance()
     return cache;
 }
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache()
+{
+    // The loader thread posts to the queue until the cache joins it at exit,
+    // so the queue must be made first and so outlive the cache.
+    MainThreadQueue::instance();
+}
 
 TextureCache::~TextureCache() = default;
 

@@ -1,12 +1,15 @@
 // libFuzzer target over everything the client decodes from a server: the
 // package framing (cut at fuzzer-chosen points), the handshake reply with its
-// route dictionary, and data messages decoded against that dictionary.
+// route dictionary, data messages decoded against that dictionary, and kicks.
+#include "FuzzSupport.h"
+
 #include "pomelo/Handshake.h"
 #include "pomelo/Message.h"
 #include "pomelo/Package.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) {
         return 0;
     }
+    const fuzz::InputScope scope;
     // The first byte picks how TCP would have cut the stream.
     const size_t chunk = 1 + data[0] % 64;
     const char* stream = reinterpret_cast<const char*>(data + 1);
@@ -45,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
                 break;
             }
+            case pomelo::PackageType::Kick:
+                // The body is the server's reason, read as JSON when it is.
+                (void)nlohmann::json::parse(package.body, nullptr, false);
+                break;
             default:
                 break;
             }

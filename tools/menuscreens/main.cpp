@@ -9,7 +9,11 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/sdl/SdlAudioPlayer.h"
+#include "engine/sdl/SdlPng.h"
 #include "engine/sdl/SdlView.h"
 #include "network/Facebook.h"
 #include "platform/AppsManager.h"
@@ -24,6 +28,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +48,33 @@ const char* kPromotedApps =
     "<gift><title>Guitar Taps</title><appid>204</appid><packagename>org.example.guitar</packagename></gift>"
     "<gift><title>Beat Bounce</title><appid>205</appid><packagename>org.example.beat</packagename></gift>"
     "</gifts>";
+
+// Icons as the promotion server would have sent them: song pictures cut
+// out of their sheet into "app_icon_<id>.png" in the writable folder.
+void writeAppIcons()
+{
+    const int ids[] = {201, 202, 203, 204, 205};
+    for (int i = 0; i < 5; ++i) {
+        const std::string frameName = Manager::getSongInfo(i + 2).pictureFile;
+        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frameName);
+        if (!frame || frame->isRotated() || !frame->getTexture()) {
+            continue;
+        }
+        const engine::Texture2D& texture = *frame->getTexture();
+        const engine::Rect rect = frame->getRect();
+        const int x0 = static_cast<int>(rect.origin.x), y0 = static_cast<int>(rect.origin.y);
+        const int w = static_cast<int>(rect.size.width), h = static_cast<int>(rect.size.height);
+        std::vector<uint8_t> rgba(static_cast<size_t>(w * h) * 4);
+        for (int y = 0; y < h; ++y) {
+            const auto* from =
+                &texture.getPixels()[(static_cast<size_t>(y0 + y) * texture.getPixelsWide() + x0) * 4];
+            std::copy(from, from + static_cast<size_t>(w) * 4, &rgba[static_cast<size_t>(y * w) * 4]);
+        }
+        engine::savePng(rgba, w, h,
+                        engine::FileUtils::getInstance().getWritablePath() +
+                            AppsManager::iconFileName(ids[i]));
+    }
+}
 
 template <typename T> T* screenOf()
 {
@@ -133,6 +165,7 @@ int main(int argc, char** argv)
         steps(11 * 60); // all three texts, the disk panel and its play button
         ok = ok && save(*view, out + "/startScene.png");
 
+        writeAppIcons();
         Manager::setIsNotFirstStartGame();
         Manager::setCoinNumber(360);
         MainScene::setMainSceneMode(0);

@@ -58,7 +58,9 @@ struct LanguageDialogTest : gametest::ShippedGameTest {
     LanguageSettingLayer* openPicker()
     {
         LanguageSettingLayer* picker = LanguageSettingLayer::create();
-        screen()->initDialogLayer(picker);
+        if (Base* base = screen()) {
+            base->initDialogLayer(picker);
+        }
         driver.step();
         return picker;
     }

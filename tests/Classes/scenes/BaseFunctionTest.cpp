@@ -2,6 +2,7 @@
 
 #include "dialogs/AuditionDialogLayer.h"
 #include "dialogs/BuyCoinDialogLayer.h"
+#include "engine/base/RefPtr.h"
 #include "engine/render/Sprite.h"
 #include "scenes/TopLayer.h"
 
@@ -73,6 +74,7 @@ TEST_F(BaseFunctionTest, TheCoinsButtonOpensTheCoinsDialogOnTopAndTheBackKeyClos
 TEST_F(BaseFunctionTest, ThePreviewsPlayButtonStartsItsSongWithoutTheBarsEffect)
 {
     gametest::ProbeMenuScene* scene = runMenuScene();
+    const engine::RefPtr<engine::Node> held(scene); // the game scene replaces it; the checks below read it
     int refreshed = 0;
     scene->showAuditionDialog(33, [&refreshed] { ++refreshed; });
     ASSERT_EQ(scene->getDialogStack().size(), 1u);

@@ -1,8 +1,10 @@
 #include "LaunchSceneFixture.h"
 
 #include "dialogs/BaseDialogLayer.h"
+#include "dialogs/PauseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/platform/SurfaceAttributes.h"
+#include "gameplay/GameplayScenes.h"
 #include "scenes/Loading.h"
 
 namespace {
@@ -87,7 +89,9 @@ struct PausingGame : engine::Layer {
 
 TEST_F(GameApplicationTest, BackgroundPausesARunningGameAndForegroundKeepsItsDialogOpen)
 {
-    auto* game = engine::createRef<PausingGame>();
+    engine::RefPtr<PausingGame> held(engine::createRef<PausingGame>());
+    ASSERT_TRUE(held);
+    PausingGame* game = held.get();
     game->runAction(engine::RotateBy::create(10.0f, 360.0f));
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(game);
@@ -114,11 +118,45 @@ TEST_F(GameApplicationTest, InAMenuBackgroundOnlyStopsTheLoop)
     launch();
     application.onBackground();
     EXPECT_FALSE(engine::Director::getInstance().isAnimating());
-    const int loaded = screen<Loading>()->getLoadedCount();
+    const int loaded = shown<Loading>().getLoadedCount();
     driver.step(5);
     application.onForeground();
     EXPECT_TRUE(engine::Director::getInstance().isAnimating());
-    EXPECT_GE(screen<Loading>()->getLoadedCount(), loaded);
+    EXPECT_GE(shown<Loading>().getLoadedCount(), loaded);
+}
+
+} // namespace
+
+namespace {
+
+// Finds a pause dialog anywhere under the running scene.
+bool pauseDialogShown(engine::Node* node)
+{
+    if (dynamic_cast<PauseDialogLayer*>(node)) {
+        return true;
+    }
+    for (engine::Node* child : node->getChildren()) {
+        if (pauseDialogShown(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(GameApplicationTest, TheHomeKeyOverARealGameOpensItsPauseDialogWhichComingBackLeavesOpen)
+{
+    loadGameData();
+    registerGameplayScenes();
+    Manager::setIsNotFirstStartGame(); // the very first game never pauses
+    Manager::goGameScene(0);
+    driver.step(2);
+    ASSERT_NE(driver.runningScene(), nullptr);
+    ASSERT_FALSE(pauseDialogShown(driver.runningScene()));
+    application.onBackground();
+    EXPECT_TRUE(pauseDialogShown(driver.runningScene()));
+    application.onForeground();
+    driver.stepSeconds(2.0f);
+    EXPECT_TRUE(pauseDialogShown(driver.runningScene()));
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,9 @@ protected:
     {
         gametest::ShippedGameTest::SetUp();
         engine::Log::setStderrEnabled(false);
+        // A cold start: no sheet or picture left behind by an earlier test.
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::TextureCache::getInstance().removeAllTextures();
         host = std::make_shared<host::TestHost>();
         host->setAnswer("isConnectionAvailable", false);
         host->setAnswer("getUniqueIdentifier", std::string("device-menu-1"));
@@ -105,7 +109,9 @@ protected:
     {
         SceneTable::set(id, [this, id]() -> engine::Layer* {
             auto* layer = engine::createRef<StandInLayer>();
-            layer->id = id;
+            if (layer) {
+                layer->id = id;
+            }
             opened.push_back(id);
             return layer;
         });
@@ -131,6 +137,24 @@ protected:
         return dynamic_cast<T*>(scene->getChildren().front());
     }
     StandInLayer* standInShown() const { return screen<StandInLayer>(); }
+    // The running screen when it is a T; the test fails (by exception) when not.
+    template <typename T> T& shown() const
+    {
+        T* layer = screen<T>();
+        if (!layer) {
+            throw std::runtime_error("the screen shown is not the one expected");
+        }
+        return *layer;
+    }
+    // The root node of the running screen's layout.
+    template <typename T> engine::Node& layoutOf() const
+    {
+        const auto& children = shown<T>().getChildren();
+        if (children.empty() || !children.front()) {
+            throw std::runtime_error("the screen has no layout");
+        }
+        return *children.front();
+    }
 
     // Steps until `done` or `frames` frames have run; true when it held.
     // Each frame also waits a little, for images decoding on the loader.

@@ -27,8 +27,7 @@ protected:
     Loading* loading() const { return screen<Loading>(); }
     float barPercent() const
     {
-        auto* bar = loading()->getChildren().front()->getChildByPath<engine::LoadingBar>(
-            "bg/loadingBarBg/loadingBar");
+        auto* bar = layoutOf<Loading>().getChildByPath<engine::LoadingBar>("bg/loadingBarBg/loadingBar");
         return bar ? bar->getPercent() : -1.0f;
     }
     size_t preloads()
@@ -45,12 +44,12 @@ TEST_F(LoadingTest, AColdStartFillsTheBarAddsFramesPreloadsNotesThenOpensTheIntr
 {
     start();
     ASSERT_NE(loading(), nullptr);
-    EXPECT_TRUE(loading()->getIsLoginFinished()) << "offline, the login fails at once";
-    if (loading()->getLoadedCount() == 0) {
+    EXPECT_TRUE(shown<Loading>().getIsLoginFinished()) << "offline, the login fails at once";
+    if (shown<Loading>().getLoadedCount() == 0) {
         EXPECT_FLOAT_EQ(barPercent(), 0.0f);
     }
-    ASSERT_TRUE(stepUntil([&] { return loading()->getLoadedCount() == Loading::kSheetCount; }));
-    EXPECT_EQ(loading()->getLoadStep(), 0);
+    ASSERT_TRUE(stepUntil([&] { return shown<Loading>().getLoadedCount() == Loading::kSheetCount; }));
+    EXPECT_EQ(shown<Loading>().getLoadStep(), 0);
     EXPECT_EQ(preloads(), 0u);
     EXPECT_EQ(engine::SpriteFrameCache::getInstance().getSpriteFrameByName("home_ui_button_3.png"), nullptr);
 
@@ -84,7 +83,7 @@ TEST_F(LoadingTest, AStoredSocialKindWithoutAnIdMakesNoLoginAndStoresNone)
     Manager::setLastLoginStatus(LoginStatus::THIRD);
     host->clearCalls();
     start();
-    EXPECT_TRUE(loading()->getIsLoginFinished());
+    EXPECT_TRUE(shown<Loading>().getIsLoginFinished());
     EXPECT_EQ(Manager::getLastLoginStatus(), LoginStatus::NONE);
     EXPECT_EQ(host->callCount("isConnectionAvailable"), 0) << "no request was even tried";
 }

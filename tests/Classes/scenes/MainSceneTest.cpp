@@ -37,10 +37,7 @@ protected:
         driver.step(); // the mode is shown on the first frame after the build
     }
     MainScene* main() const { return screen<MainScene>(); }
-    engine::Node* node(const std::string& path) const
-    {
-        return main() ? main()->getChildren().front()->getChildByPath(path) : nullptr;
-    }
+    engine::Node* node(const std::string& path) const { return layoutOf<MainScene>().getChildByPath(path); }
     engine::ListView* list() const { return dynamic_cast<engine::ListView*>(node("ListView")); }
     engine::Node* card(const std::string& path) const { return list()->getChildByPath(path); }
     template <typename T> T* panel(const std::string& name) const
@@ -133,7 +130,7 @@ TEST_F(MainSceneTest, WithTheRatingGivenBeforeTheFirstBackEndsTheApplication)
     open();
     driver.backKey();
     EXPECT_TRUE(engine::Director::getInstance().isEnding());
-    EXPECT_TRUE(main()->getDialogStack().empty());
+    EXPECT_TRUE(shown<MainScene>().getDialogStack().empty());
 }
 
 TEST_F(MainSceneTest, AGuestSeesTheSignInAndNoStandings)
@@ -180,7 +177,7 @@ TEST_F(MainSceneTest, ASocialPlayerSeesStandingsAndTheExpBar)
     EXPECT_EQ(name->getString(), "-YouBest:");
     const float size = name->getFontSize();
     for (int i = 0; i < 3; ++i) {
-        main()->refreshMyInfo();
+        shown<MainScene>().refreshMyInfo();
     }
     EXPECT_FLOAT_EQ(name->getFontSize(), size) << "refreshes never grow or shrink the name";
     EXPECT_EQ(HttpAvatar::cacheFileName(me.avatar, "http:--127.0.0.1:9-pics-7.jpg").find('/'),
@@ -234,7 +231,8 @@ TEST_F(MainSceneTest, TheChallengeCardShowsTheStoredBestSpeed)
     MainScene::setMainSceneMode(0);
     open();
     auto* best = dynamic_cast<engine::Text*>(card("Panel_1/Text_tip_2"));
-    EXPECT_NE(best->getString().find("4.125"), std::string::npos) << best->getString();
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->getString(), "Your best: 4.125 tiles/s");
     auto* coins = dynamic_cast<engine::Text*>(card("Panel_3/Image_bg_1/Text_tip_0"));
     EXPECT_NE(coins->getString().find("100"), std::string::npos) << coins->getString();
     EXPECT_EQ(coins->getString().find("%d"), std::string::npos);
@@ -266,9 +264,9 @@ TEST_F(MainSceneTest, ADueDailyRewardIsOpenAtFirstShowAndBackClosesOnlyIt)
     engine::UserDefault::getInstance().setInt("__year__of__date__key__", year);
     ASSERT_GT(Manager::getCurContinuousDailyRewardDay(), 0);
     open();
-    ASSERT_EQ(main()->getDialogStack().size(), 1u);
+    ASSERT_EQ(shown<MainScene>().getDialogStack().size(), 1u);
     driver.backKey();
-    EXPECT_TRUE(main()->getDialogStack().empty());
+    EXPECT_TRUE(shown<MainScene>().getDialogStack().empty());
     EXPECT_FALSE(engine::Director::getInstance().isEnding());
     EXPECT_FALSE(MainScene::getCommentShownThisRun()) << "the back key closed the dialog, nothing more";
 }
@@ -277,9 +275,9 @@ TEST_F(MainSceneTest, TheRatingDialogAskedForByBackIsClosedByTheNextBack)
 {
     open();
     driver.backKey();
-    ASSERT_EQ(main()->getDialogStack().size(), 1u);
+    ASSERT_EQ(shown<MainScene>().getDialogStack().size(), 1u);
     driver.backKey();
-    EXPECT_TRUE(main()->getDialogStack().empty());
+    EXPECT_TRUE(shown<MainScene>().getDialogStack().empty());
     EXPECT_FALSE(engine::Director::getInstance().isEnding());
     driver.stepSeconds(1.0f);
     driver.backKey();
@@ -304,8 +302,8 @@ TEST_F(MainSceneTest, RankButtonsOpenTheirRankingsAndSignInStartsASocialLogin)
         list()->jumpToBottom(); // the leaderboard lies below the fold
         driver.step();
         tapNode(card(c.path));
-        ASSERT_EQ(main()->getDialogStack().size(), 1u) << c.path;
-        auto* ranking = dynamic_cast<RankingLayer*>(main()->getDialogStack().back().get());
+        ASSERT_EQ(shown<MainScene>().getDialogStack().size(), 1u) << c.path;
+        auto* ranking = dynamic_cast<RankingLayer*>(shown<MainScene>().getDialogStack().back().get());
         ASSERT_NE(ranking, nullptr);
         EXPECT_EQ(ranking->getTitle()->getString(), Manager::getLanguageText(c.titleKey, {})) << c.path;
         driver.backKey();
@@ -315,7 +313,7 @@ TEST_F(MainSceneTest, RankButtonsOpenTheirRankingsAndSignInStartsASocialLogin)
     driver.step();
     tapNode(card("Panel/Image_personbg/Button_facebook"));
     BaseFacebookLogin* login = nullptr;
-    for (engine::Node* child : main()->getChildren()) {
+    for (engine::Node* child : shown<MainScene>().getChildren()) {
         if (auto* found = dynamic_cast<BaseFacebookLogin*>(child)) {
             login = found;
             EXPECT_EQ(child->getLocalZOrder(), 9999);

@@ -47,7 +47,7 @@ protected:
     MoreGame* moreGame() const { return screen<MoreGame>(); }
     engine::ListView* grid() const
     {
-        return moreGame()->getChildren().front()->getChildByPath<engine::ListView>("bg/appListView");
+        return layoutOf<MoreGame>().getChildByPath<engine::ListView>("bg/appListView");
     }
     std::vector<engine::Button*> buttonsOfRow(size_t row) const
     {
@@ -149,7 +149,7 @@ TEST_F(MoreGameTest, TheBackButtonPlaysTheNoteTheBackKeyDoesNot)
 {
     cacheApps(1);
     runScene(QzSceneManage::MORE_GAME);
-    auto* back = moreGame()->getChildren().front()->getChildByPath<engine::Button>("bg/topBar/backButton");
+    auto* back = layoutOf<MoreGame>().getChildByPath<engine::Button>("bg/topBar/backButton");
     ASSERT_NE(back, nullptr);
     tapNode(back);
     EXPECT_EQ(opened, std::vector<QzSceneManage>{QzSceneManage::SETTINGS});

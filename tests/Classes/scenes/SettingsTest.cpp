@@ -49,10 +49,7 @@ protected:
         driver.step();
     }
     Settings* settings() const { return screen<Settings>(); }
-    engine::Node* node(const std::string& path) const
-    {
-        return settings()->getChildren().front()->getChildByPath(path);
-    }
+    engine::Node* node(const std::string& path) const { return layoutOf<Settings>().getChildByPath(path); }
     engine::ListView* list() const { return dynamic_cast<engine::ListView*>(node("listView")); }
     engine::Node* row(int i, const std::string& path) const
     {
@@ -83,9 +80,9 @@ TEST_F(SettingsTest, TheLanguageRowTheVersionAndTheFadeIn)
     const std::string language = dynamic_cast<engine::Text*>(row(3, "text"))->getString();
     EXPECT_EQ(language, Manager::getLanguageText("Language", {}) + "(English)");
     EXPECT_EQ(dynamic_cast<engine::Text*>(row(5, "versionText"))->getString(), "2.4.1");
-    EXPECT_LT(settings()->getChildren().front()->getOpacity(), 255);
+    EXPECT_LT((&layoutOf<Settings>())->getOpacity(), 255);
     driver.stepSeconds(0.4f);
-    EXPECT_EQ(settings()->getChildren().front()->getOpacity(), 255);
+    EXPECT_EQ((&layoutOf<Settings>())->getOpacity(), 255);
 }
 
 TEST_F(SettingsTest, EveryRowPlaysItsNoteAndTheMoreGamesRowOpensThatScene)
@@ -108,24 +105,24 @@ TEST_F(SettingsTest, ThePromotedAppMovesOnPerProcessSkipsInstalledAppsAndStaysWi
     host->setAnswer("isExistApp", false);
     Manager::setCurrentShowAppIndex(1);
     open();
-    EXPECT_EQ(settings()->getPushAppDetail().appId, 12);
+    EXPECT_EQ(shown<Settings>().getPushAppDetail().appId, 12);
     EXPECT_EQ(dynamic_cast<engine::Text*>(row(1, "nameText"))->getString(), "App 12");
     EXPECT_EQ(dynamic_cast<engine::Text*>(row(2, "numText"))->getString(), "3");
     Manager::goScene(QzSceneManage::SETTINGS);
     driver.step();
-    EXPECT_EQ(settings()->getPushAppDetail().appId, 12) << "the same app for the rest of the process";
+    EXPECT_EQ(shown<Settings>().getPushAppDetail().appId, 12) << "the same app for the rest of the process";
 
     Settings::resetPushAppIndex();       // a new process
     host->setAnswer("isExistApp", true); // every app installed: the last one tried stays
     Manager::goScene(QzSceneManage::SETTINGS);
     driver.step();
-    EXPECT_EQ(settings()->getPushAppDetail().appId, 12);
+    EXPECT_EQ(shown<Settings>().getPushAppDetail().appId, 12);
     EXPECT_EQ(Manager::getCurrentShowAppIndex(), 2);
 
     // The list shrinks under the app chosen: it is chosen again from what is left.
     cacheApps({11});
     AppsManager::getInstance()->listener();
-    EXPECT_EQ(settings()->getPushAppDetail().appId, 11);
+    EXPECT_EQ(shown<Settings>().getPushAppDetail().appId, 11);
     EXPECT_EQ(dynamic_cast<engine::Text*>(row(2, "numText"))->getString(), "1");
     cacheApps({});
     AppsManager::getInstance()->listener();
@@ -187,11 +184,11 @@ TEST_F(SettingsTest, TheLanguageRowOpensThePickerWhichTheBackKeyCloses)
 {
     open();
     tapNode(row(3, "rowBg"));
-    ASSERT_EQ(settings()->getDialogStack().size(), 1u);
-    Settings* shown = settings();
+    ASSERT_EQ(shown<Settings>().getDialogStack().size(), 1u);
+    Settings* before = settings();
     driver.backKey();
-    EXPECT_TRUE(settings()->getDialogStack().empty());
-    EXPECT_EQ(settings(), shown) << "no language change: the scene stays as it was";
+    EXPECT_TRUE(shown<Settings>().getDialogStack().empty());
+    EXPECT_EQ(settings(), before) << "no language change: the scene stays as it was";
     EXPECT_TRUE(opened.empty());
 }
 

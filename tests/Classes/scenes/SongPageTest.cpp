@@ -1,4 +1,5 @@
 // The song page and its table on the shipped songs, driven by touches.
+#include "dialogs/RankingLayer.h"
 #include "dialogs/SongsUnlockDialogLayer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
@@ -293,8 +294,11 @@ TEST_F(SongPageTest, RowsShowTheirRecordLockAndNumber)
     EXPECT_NE(rowPart(3, "lockIcon"), nullptr);
     EXPECT_EQ(rowPart(3, "star1"), nullptr);
     EXPECT_EQ(rowPart(3, "slotNumText"), nullptr);
-    EXPECT_FALSE(rowPart(3, "rankButton")->isVisible());
+    engine::Node* rankButton = rowPart(3, "rankButton");
+    ASSERT_NE(rankButton, nullptr);
+    EXPECT_FALSE(rankButton->isVisible());
     auto* levelButton = dynamic_cast<engine::Button*>(rowPart(3, "playButton"));
+    ASSERT_NE(levelButton, nullptr);
     EXPECT_FALSE(levelButton->isTouchEnabled());
     EXPECT_EQ(levelButton->getColor(), engine::Color3B(200, 200, 200));
     EXPECT_EQ(dynamic_cast<engine::Text*>(rowPart(3, "playButton/buttonText"))->getString(),
@@ -431,6 +435,18 @@ TEST_F(SongPageTest, APictureTapAsksForThePreviewButADragDoesNot)
     refresh();
     EXPECT_FLOAT_EQ(offsetY(), -3000.0f);
     EXPECT_EQ(table()->getShownSongs().size(), 131u);
+}
+
+TEST_F(SongPageTest, ARowsRankButtonOpensThatSongsGlobalRankingOverTheScene)
+{
+    tapRowPart(1, "rankButton");
+    EXPECT_EQ(Manager::getCurRankSongIndex(), 1);
+    RankingLayer* ranking = nullptr;
+    for (Node* child : driver.runningScene()->getChildren()) {
+        ranking = ranking ? ranking : dynamic_cast<RankingLayer*>(child);
+    }
+    ASSERT_NE(ranking, nullptr) << "added to the running scene, outside the dialog stack";
+    EXPECT_TRUE(base->getDialogStack().empty());
 }
 
 TEST_F(SongPageTest, EntranceFliesTheRowsInTopFirstAndFadesTheTabsIn)

@@ -19,10 +19,7 @@ protected:
     }
     void open() { runScene(QzSceneManage::START); }
     Start* intro() const { return screen<Start>(); }
-    engine::Node* node(const std::string& path) const
-    {
-        return intro()->getChildren().front()->getChildByPath(path);
-    }
+    engine::Node* node(const std::string& path) const { return layoutOf<Start>().getChildByPath(path); }
     engine::Button* playButton() const { return dynamic_cast<engine::Button*>(node("bg2/playButton")); }
     size_t notesPlayed()
     {
@@ -75,11 +72,11 @@ TEST_F(StartTest, ThePanelIsHiddenWholeAtFirst)
 TEST_F(StartTest, TheDemoPlaysAtFullGainAndLoopsThroughItsParts)
 {
     open();
-    const auto& parts = intro()->getPartSounds();
+    const auto& parts = shown<Start>().getPartSounds();
     float total = 0.0f;
     for (size_t p = 0; p < 3; ++p) {
         for (const SinglePianoSound& sound : parts[p]) {
-            total += sound.getDelayBeats() * intro()->getSecondsPerBeat()[p];
+            total += sound.getDelayBeats() * shown<Start>().getSecondsPerBeat()[p];
         }
     }
     ASSERT_GT(total, 0.0f);

@@ -1,5 +1,5 @@
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ TEST(RefTest, RefPtrCopiesMovesAndSelfAssignmentKeepCountsRight)
         engine::RefPtr<Tracked> c = std::move(b);
         EXPECT_FALSE(b);
         EXPECT_EQ(a->getReferenceCount(), 2u);
-        c = c;
+        const engine::RefPtr<Tracked>& same = c; // a literal `c = c` is flagged by the compiler
+        c = same;
         EXPECT_EQ(a->getReferenceCount(), 2u);
     }
     EXPECT_EQ(a->getReferenceCount(), 1u);

@@ -1,4 +1,5 @@
 #include "engine/ui/CountingText.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
 
@@ -81,8 +82,9 @@ TEST_F(CountingTextTest, TheCounterStopsWithTheLabel)
 {
     coins->setString(0);
     coins->rollingNumText(1.0f, 100);
+    const RefPtr<CountingText> kept(coins); // removal frees the label otherwise
     coins->removeFromParent();
-    EXPECT_FALSE(coins->isScheduled(CountingText::kRollKey));
+    EXPECT_FALSE(kept->isScheduled(CountingText::kRollKey));
 }
 
 } // namespace

@@ -81,6 +81,7 @@ TEST_F(MainSceneBattleTest, TheBattleCardLeadsThroughABattleWithBotsAndBackHome)
 
     // A finger plays for a while, then stops and the next tile falls.
     BattleGame* game = screen<BattleGame>();
+    ASSERT_NE(game, nullptr);
     engine::RefPtr<NoteTile> held;
     engine::Vec2 at;
     int frames = 0;

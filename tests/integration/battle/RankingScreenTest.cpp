@@ -141,6 +141,7 @@ TEST_F(RankingScreenTest, SocialLoginOverlayThenTheFriendsRanking)
     signInAsGuest();
 
     BaseFacebookLogin* login = BaseFacebookLogin::create();
+    const engine::RefPtr<BaseFacebookLogin> held(login); // it removes itself: the checks below read it
     scene_->addChild(login, 9999);
     int called = 0;
     login->facebookLoginRequest(false, [&] { ++called; });

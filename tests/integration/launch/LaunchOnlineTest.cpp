@@ -15,12 +15,15 @@
 #include "scenes/Loading.h"
 #include "scenes/MainScene.h"
 #include "scenes/MenuScenes.h"
+#include "scenes/ResultScenes.h"
 #include "scenes/Start.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"
 #include "state/ServerSettings.h"
 #include "support/ShippedGameTest.h"
+
+#include <stdexcept>
 
 namespace integration {
 namespace {
@@ -99,8 +102,15 @@ TEST_F(LaunchOnlineTest, ASlowLoginHoldsTheHandOverUntilItAnswers)
     Manager::setIsNotFirstStartGame();
     fault("kind=delay&delay_ms=1500");
     start();
-    ASSERT_TRUE(stepUntil([&] { return screen<Loading>()->getLoadStep() == Loading::kStepsAfterLoad; }));
-    EXPECT_FALSE(screen<Loading>()->getIsLoginFinished());
+    auto loading = [&]() -> Loading& {
+        Loading* shown = screen<Loading>();
+        if (!shown) {
+            throw std::runtime_error("the loading scene is not showing");
+        }
+        return *shown;
+    };
+    ASSERT_TRUE(stepUntil([&] { return loading().getLoadStep() == Loading::kStepsAfterLoad; }));
+    EXPECT_FALSE(loading().getIsLoginFinished());
     stepFor(std::chrono::milliseconds(200));
     EXPECT_NE(screen<Loading>(), nullptr) << "no hand-over before the login has answered";
     ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, std::chrono::seconds(10)));
@@ -143,6 +153,32 @@ TEST_F(LaunchOnlineTest, ARebuiltMainSceneKeepsItsWorldBestRequest)
     ASSERT_TRUE(stepUntil([&] { return tip().find("5.125") != std::string::npos; }))
         << "the old scene's leave dropped the new scene's request: " << tip();
     EXPECT_EQ(tip().rfind(Manager::getLanguageText("-World's Best:", {}), 0), 0u) << tip();
+}
+
+TEST_F(LaunchOnlineTest, AMainSceneAfterTheResultKeepsItsWorldBestRequest)
+{
+    registerResultScenes();
+    SceneTable::set(QzSceneManage::GAME, [] { return engine::Layer::create(); });
+    const std::string champion = quickLoginId("device-champion", "Champion");
+    ASSERT_EQ(uploadPlayer(playerRecord(champion, 0, 0, 6250.0)).status, 200);
+    signInAsGuest();
+    Manager::setIsNotFirstStartGame();
+    MainScene::setMainSceneMode(0);
+    Manager::goGameScene(0);
+    driver_->step();
+    GameOverInfo result;
+    result.score = 30;
+    Manager::goEndScene(result); // its uploads and rank request go out
+    driver_->step();
+    Manager::goScene(QzSceneManage::MAIN_SCENE);
+    driver_->step();
+    ASSERT_NE(screen<MainScene>(), nullptr);
+    auto tip = [&] {
+        auto* list = screen<MainScene>()->getChildren().front()->getChildByName<engine::ListView>("ListView");
+        return dynamic_cast<engine::Text*>(list->getChildByPath("Panel_1/Text_tip_0"))->getString();
+    };
+    ASSERT_TRUE(stepUntil([&] { return tip().find("6.250") != std::string::npos; }))
+        << "the result's leave dropped the main scene's request: " << tip();
 }
 
 TEST_F(LaunchOnlineTest, ALoginAnswerForAMainSceneThatLeftTouchesNothing)
