@@ -1,6 +1,6 @@
-// What a kill at any moment of a result's bookkeeping leaves on disk: each
+// What a kill at any moment of a result or a claim leaves on disk: each
 // durable commit's files are copied as they are synced, and every copy must
-// hold the whole result (record, coins, level-up) or none of it.
+// hold all of it (record, coins, level-up; coins and the claimed day) or none.
 #include "Classes/gameplay/GameplayFixture.h"
 
 #include "engine/platform/FileUtils.h"
@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,29 +27,38 @@ struct StoredProgress {
     int unaccountedCoins = 0;
 };
 
-// Read through the game's own getters from the store in `folder`.
-StoredProgress readProgress(const std::string& folder, int song)
+// Runs `read` with the game's getters on the store in `folder`.
+template <typename Read> auto readFrom(const std::string& folder, Read read)
 {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     const std::string previous = files.getWritablePath();
     files.setWritablePath(folder);
     engine::UserDefault::destroyInstance();
-    StoredProgress p;
-    p.level = Manager::getPlayerLevel();
-    p.exp = Manager::getPlayerExp();
-    p.record = Manager::getGameRecord(song).score;
-    int levelRewards = 0;
-    for (int level = 1; level < p.level; ++level) {
-        levelRewards += Manager::getPlayerLevelInfo(level).coins;
-    }
-    p.unaccountedCoins = Manager::getCoinNumber() - 200 -
-                         Manager::getAchievementCollectNumber(AchievementType::COLLECT_COIN) - levelRewards;
+    auto value = read();
     engine::UserDefault::destroyInstance();
     files.setWritablePath(previous);
-    return p;
+    return value;
 }
 
-class ResultKillTest : public GameplayTest {
+StoredProgress readProgress(const std::string& folder, int song)
+{
+    return readFrom(folder, [song] {
+        StoredProgress p;
+        p.level = Manager::getPlayerLevel();
+        p.exp = Manager::getPlayerExp();
+        p.record = Manager::getGameRecord(song).score;
+        int levelRewards = 0;
+        for (int level = 1; level < p.level; ++level) {
+            levelRewards += Manager::getPlayerLevelInfo(level).coins;
+        }
+        p.unaccountedCoins = Manager::getCoinNumber() - 200 -
+                             Manager::getAchievementCollectNumber(AchievementType::COLLECT_COIN) -
+                             levelRewards;
+        return p;
+    });
+}
+
+class StoreKillTest : public GameplayTest {
 protected:
     void SetUp() override
     {
@@ -84,7 +94,7 @@ protected:
     std::vector<std::string> copies;
 };
 
-TEST_F(ResultKillTest, AKillAfterAnyWriteOfALevelUpResultLeavesAllOfItOrNone)
+TEST_F(StoreKillTest, AKillAfterAnyWriteOfALevelUpResultLeavesAllOfItOrNone)
 {
     constexpr int kSong = 1;
     const int need = Manager::getPlayerLevelInfo(1).needExp;
@@ -111,6 +121,26 @@ TEST_F(ResultKillTest, AKillAfterAnyWriteOfALevelUpResultLeavesAllOfItOrNone)
         }
     }
     EXPECT_EQ(engine::FileUtils::getInstance().getWritablePath(), live);
+}
+
+TEST_F(StoreKillTest, ADailySignInKilledAfterAnyWritePaysOnceOrStaysToClaim)
+{
+    // Signed in the day before: the next day's reward is there to claim.
+    Manager::updateDateReward();
+    driver.clock().advanceSeconds(24 * 60 * 60);
+    const int coins = Manager::getCoinNumber();
+    const int day = Manager::getCurContinuousDailyRewardDay();
+    ASSERT_GT(day, 0);
+    copying = true;
+    ASSERT_TRUE(Manager::signInDailyRewardDay());
+    copying = false;
+    ASSERT_FALSE(copies.empty());
+    for (const std::string& copy : copies) {
+        const auto [stored, claimable] = readFrom(copy, [] {
+            return std::make_pair(Manager::getCoinNumber(), Manager::getCurContinuousDailyRewardDay() > 0);
+        });
+        EXPECT_EQ(stored, claimable ? coins : coins + 100 * day) << copy;
+    }
 }
 
 } // namespace
