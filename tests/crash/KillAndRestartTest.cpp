@@ -227,14 +227,15 @@ void runLane(const std::string& folder, Lane& lane)
         // (unless it was meant to die on the way).
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool started = false;
-        bool exited = false;
+        bool exited = false; // reaped: its pid must not be signalled again
+        int status = 0;
         while (!started && !exited && std::chrono::steady_clock::now() < deadline) {
             const auto lines = linesOfRun(log, run);
             started = std::find(lines.begin(), lines.end(), "started") != lines.end();
             if (!started && !lines.empty() && lines.back().rfind("failed", 0) == 0) {
                 break;
             }
-            exited = !started && ::waitpid(child, nullptr, WNOHANG) == child;
+            exited = !started && ::waitpid(child, &status, WNOHANG) == child;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const auto first = linesOfRun(log, run);
@@ -259,18 +260,26 @@ void runLane(const std::string& folder, Lane& lane)
             shown = now;
             begun.clear();
         }
-        if (!exited) {
-            if (atSync) {
-                // Its own kill comes at its sync; a session that syncs less dies here.
-                for (int i = 0; i < 1500 && ::waitpid(child, nullptr, WNOHANG) != child; ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            } else if (!last) {
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(rng)));
+        if (!exited && atSync) {
+            // Its own kill comes at its sync; a session that syncs less dies below.
+            for (int i = 0; i < 1500 && !exited; ++i) {
+                exited = ::waitpid(child, &status, WNOHANG) == child;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
+        } else if (!exited && !last) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 900)(rng)));
+            exited = ::waitpid(child, &status, WNOHANG) == child;
+        }
+        if (!exited) {
             ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
+            ::waitpid(child, &status, 0);
+        }
+        // Only our kill may end a session: an exit of its own is a crash, a
+        // sanitizer's report or a step that failed.
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+            lane.fault("run " + std::to_string(run) + " ended by itself (status " + std::to_string(status) +
+                       ")" + (linesOfRun(log, run).empty() ? "" : ": " + linesOfRun(log, run).back()));
         }
         if (last) {
             break;
