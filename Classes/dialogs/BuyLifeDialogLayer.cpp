@@ -3,6 +3,7 @@
 #include "dialogs/ButtonFeedback.h"
 #include "dialogs/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "state/Manager.h"
@@ -78,10 +79,13 @@ void BuyLifeDialogLayer::buyPack(const Pack& pack)
         }
         return;
     }
-    Manager::addCoinNumber(-pack.price);
-    Manager::addLifeNumber(pack.lives);
+    {
+        engine::UserDefault::WriteGroup purchase(engine::UserDefault::getInstance());
+        Manager::addCoinNumber(-pack.price);
+        Manager::addLifeNumber(pack.lives);
+        Manager::addAchievementCollectNumber(AchievementType::BUY_LIFE, pack.lives);
+    }
     Manager::displayMessage("Buy success!");
-    Manager::addAchievementCollectNumber(AchievementType::BUY_LIFE, pack.lives);
 }
 
 void BuyLifeDialogLayer::backClick()

@@ -3,6 +3,7 @@
 #include "dialogs/ButtonFeedback.h"
 #include "dialogs/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/ui/Text.h"
 #include "scenes/SongListOrder.h"
 #include "state/Manager.h"
@@ -129,14 +130,18 @@ void SongsUnlockDialogLayer::buy()
         }
         return;
     }
-    Manager::unlockSong(song_);
-    Manager::addCoinNumber(-Manager::getSongInfo(song_).unlockValue);
+    {
+        // Never a song without its price paid, nor a price without the song.
+        engine::UserDefault::WriteGroup purchase(engine::UserDefault::getInstance());
+        Manager::unlockSong(song_);
+        Manager::addCoinNumber(-Manager::getSongInfo(song_).unlockValue);
+        Manager::addAchievementCollectNumber(AchievementType::USER_COIN_UNLOCK_SONGS, 1);
+    }
     if (resultCallback) {
         resultCallback(true);
     }
     backClick();
     Manager::displayMessage("Unlock success!");
-    Manager::addAchievementCollectNumber(AchievementType::USER_COIN_UNLOCK_SONGS, 1);
 }
 
 void SongsUnlockDialogLayer::backClick()

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/layout/LayoutReader.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -151,10 +152,14 @@ bool End::init()
         loadingIcon->runAction(RepeatForever::create(RotateBy::create(2.0f, 360.0f)));
     }
 
-    if (model_ == GameModel::NORMAL) {
-        showNormalModel();
-    } else if (model_ == GameModel::CHALLENGE) {
-        showChallengeModel();
+    {
+        // The record, coins, EXP and a level-up's reward reach the store together.
+        engine::UserDefault::WriteGroup bookkeeping(engine::UserDefault::getInstance());
+        if (model_ == GameModel::NORMAL) {
+            showNormalModel();
+        } else if (model_ == GameModel::CHALLENGE) {
+            showChallengeModel();
+        }
     }
 
     const bool nothingToCount = (model_ == GameModel::NORMAL && targetScore <= 0) ||

@@ -5,6 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/UserDefault.h"
 #include "scenes/MusicTableRow.h"
 #include "scenes/SongListOrder.h"
 #include "state/Manager.h"
@@ -200,6 +201,8 @@ void MusicTableViewLayer::buyOnPlayButton(Widget* button, int song, int price)
     music_row::ShowPlayLabel(button);
     button->runAction(
         Sequence::create(ScaleTo::create(0.1f, 1.0f, -0.1f), ScaleTo::create(0.1f, 1.0f, 1.0f)));
+    // Never a song without its price paid, nor a price without the song.
+    engine::UserDefault::WriteGroup purchase(engine::UserDefault::getInstance());
     Manager::unlockSong(song);
     Manager::addCoinNumber(-price);
     Manager::addAchievementCollectNumber(AchievementType::USER_COIN_UNLOCK_SONGS, 1);

@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
@@ -352,9 +353,13 @@ void RewardTableViewLayer::claim(Widget* button)
         return;
     }
     const AchievementInfoCell paid = *level;
-    Manager::addAchievementCurLevel(info.type, 1);
-    Manager::addCoinNumber(paid.coins);
-    Manager::addLifeNumber(paid.lives);
+    {
+        // A reward is claimed and paid at once, so it cannot be paid twice.
+        engine::UserDefault::WriteGroup claim(engine::UserDefault::getInstance());
+        Manager::addAchievementCurLevel(info.type, 1);
+        Manager::addCoinNumber(paid.coins);
+        Manager::addLifeNumber(paid.lives);
+    }
     if (Node* cell = button->getParent()) {
         for (const char* name : {"coinIcon", "lifeIcon"}) {
             if (Node* icon = cell->getChildByName(name)) {

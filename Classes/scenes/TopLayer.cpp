@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutReader.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CountingText.h"
@@ -101,6 +102,8 @@ void TopLayer::addExp(float exp)
     const int level = playerprogress::currentLevel();
     const float need = static_cast<float>(Manager::getPlayerLevelInfo(level).needExp);
     const float have = static_cast<float>(playerprogress::currentExp());
+    // A level-up keeps its EXP and its level together.
+    engine::UserDefault::WriteGroup progress(engine::UserDefault::getInstance());
     if (have + exp >= need) {
         Manager::setPlayerExp(static_cast<int>(have + exp - need));
         // From the level as read, so a damaged stored level below 1 moves to 2.

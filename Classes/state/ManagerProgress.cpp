@@ -316,6 +316,8 @@ bool Manager::signInDailyRewardDay()
     if (day <= 0) {
         return false;
     }
+    // Paid and marked as claimed at once, so a kill cannot pay it twice.
+    engine::UserDefault::WriteGroup claim(store());
     addCoinNumber(100 * day);
     setDailyRewardDay(day);
     updateDateReward();

@@ -100,6 +100,7 @@ struct UserDefault::Impl {
     sqlite3_stmt* upsert = nullptr;
     uint64_t writes = 0;
     bool persistent = false;
+    int groupDepth = 0;
 
     ~Impl() { close(); }
 
@@ -287,7 +288,8 @@ struct UserDefault::Impl {
     {
         exec("BEGIN");
         for (const auto& row : rows) {
-            const StoredValue& value = row.second; // a plain reference: lambdas may not capture bindings in C++17
+            const StoredValue& value =
+                row.second; // a plain reference: lambdas may not capture bindings in C++17
             store(row.first, [&value](sqlite3_stmt* statement) {
                 switch (value.type) {
                 case SQLITE_INTEGER:
@@ -369,6 +371,23 @@ UserDefault::UserDefault(const std::string& filePath) : filePath_(filePath), imp
 }
 
 UserDefault::~UserDefault() = default;
+
+UserDefault::WriteGroup::WriteGroup(UserDefault& store) : store_(store)
+{
+    Impl& impl = *store_.impl_;
+    if (impl.groupDepth++ == 0 && impl.db && !impl.exec("BEGIN IMMEDIATE")) {
+        log("UserDefault: could not begin a group of writes: %s", impl.lastError().c_str());
+    }
+}
+
+UserDefault::WriteGroup::~WriteGroup()
+{
+    Impl& impl = *store_.impl_;
+    if (--impl.groupDepth == 0 && impl.db && !sqlite3_get_autocommit(impl.db) && !impl.exec("COMMIT")) {
+        log("UserDefault: could not commit a group of writes: %s", impl.lastError().c_str());
+        impl.exec("ROLLBACK");
+    }
+}
 
 namespace {
 std::mutex instanceMutex;

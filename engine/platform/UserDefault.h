@@ -44,6 +44,20 @@ public:
     void setDouble(const std::string& key, double value);
     void setString(const std::string& key, const std::string& value);
 
+    // Makes the sets of its lifetime one durable transaction, so a kill
+    // keeps all of them or none (a purchase never pays without the song).
+    // Nested groups join the outermost one. Reads inside see the new values.
+    class WriteGroup {
+    public:
+        explicit WriteGroup(UserDefault& store);
+        ~WriteGroup();
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+
+    private:
+        UserDefault& store_;
+    };
+
     // Writes that reached the file since this store was opened; lets tests
     // tell that a caller skipped a write.
     uint64_t writeCount() const;

@@ -155,6 +155,48 @@ TEST_F(UserDefaultTest, WriteSurvivesTheProcessBeingKilledRightAfterIt)
     EXPECT_EQ(store.getString("last"), "written just before the kill");
 }
 
+TEST_F(UserDefaultTest, AKillKeepsAGroupOfWritesWholeOrNotAtAll)
+{
+    struct Case {
+        bool killInsideTheGroup;
+        int expectedCoins;
+        bool expectedUnlocked;
+    };
+    for (const Case& c : {Case{true, 100, false}, Case{false, 40, true}}) {
+        fs::remove(path);
+        fs::remove(path + "-wal");
+        UserDefault(path).setInt("coins", 100);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefault store(path);
+            {
+                UserDefault::WriteGroup purchase(store);
+                store.setInt("coins", store.getInt("coins") - 60);
+                {
+                    UserDefault::WriteGroup nested(store); // joins the outer group
+                    store.setBool("unlocked", true);
+                }
+                if (store.getInt("coins") != 40 || !store.getBool("unlocked")) {
+                    ::_exit(3); // reads inside the group must see its writes
+                }
+                if (c.killInsideTheGroup) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+            }
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(0); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+
+        UserDefault store(path);
+        EXPECT_EQ(store.getInt("coins"), c.expectedCoins) << c.killInsideTheGroup;
+        EXPECT_EQ(store.getBool("unlocked"), c.expectedUnlocked) << c.killInsideTheGroup;
+    }
+}
+
 // Root page of a table or index in a closed store file.
 int rootPageOf(const std::string& path, const std::string& name)
 {
