@@ -105,7 +105,12 @@ MainScene* MainScene::create()
     return createRef<MainScene>();
 }
 
-MainScene::~MainScene() = default;
+MainScene::~MainScene()
+{
+    // A main scene built but replaced before it entered the screen never
+    // leaves it: the music must not keep it as its host.
+    BgMusicManager::getInstance()->stopBgMusic(this);
+}
 
 bool MainScene::init()
 {

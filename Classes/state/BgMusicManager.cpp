@@ -184,7 +184,9 @@ void BgMusicManager::stopBgMusic()
             host_->stopActionByTag(bgMusicActionTag);
         }
         playing_ = false;
-        engine::Director::getInstance().getScheduler().unscheduleUpdate(this);
+        if (engine::Director::hasInstance()) {
+            engine::Director::getInstance().getScheduler().unscheduleUpdate(this);
+        }
     }
     host_ = nullptr;
 }

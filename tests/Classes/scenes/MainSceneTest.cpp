@@ -218,6 +218,19 @@ TEST_F(MainSceneTest, ANewMainSceneKeepsItsMusicAndVideoListenerWhenTheOldOneLea
     EXPECT_FALSE(BgMusicManager::getInstance()->isPlaying()) << "leaving for another screen stops it";
 }
 
+TEST_F(MainSceneTest, AMainSceneReplacedBeforeItEntersLeavesNoHostBehind)
+{
+    open();
+    Manager::goScene(QzSceneManage::MAIN_SCENE); // built, then replaced in the same frame
+    Manager::goScene(QzSceneManage::REWARD);
+    driver.step(2); // the unshown main scene is freed without ever leaving the screen
+    EXPECT_EQ(BgMusicManager::getInstance()->getHost(), nullptr);
+    Manager::goScene(QzSceneManage::MAIN_SCENE); // starting the music again stops the old one first
+    driver.step(2);
+    ASSERT_NE(main(), nullptr);
+    EXPECT_EQ(BgMusicManager::getInstance()->getHost(), main());
+}
+
 TEST_F(MainSceneTest, WithSoundOffNoMenuMusicStarts)
 {
     Manager::setOpenSoundEffect(false);
