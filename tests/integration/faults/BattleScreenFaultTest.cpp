@@ -17,6 +17,7 @@
 #include "state/ServerSettings.h"
 
 #include "engine/core/Scene.h"
+#include "engine/ui/Text.h"
 
 #include <chrono>
 #include <ostream>
@@ -91,11 +92,18 @@ protected:
                    : nullptr;
     }
     bool home() { return screens_.opened[QzSceneManage::MAIN_SCENE] > 0; }
-    int ownPayout(const BattleEnd& result) const
+    // The player's payout, as its frame on the result shows it.
+    int shownPayout(const BattleEnd& result) const
     {
-        for (const BattleRank& rank : result.getRanks()) {
-            if (rank.player.id == me_) {
-                return rank.coins;
+        const std::vector<BattleRank>& ranks = result.getRanks();
+        for (size_t i = 0; i < ranks.size(); ++i) {
+            if (ranks[i].player.id == me_) {
+                auto* text = driver_->find<engine::Text>("root/playerNode/frame" + std::to_string(i + 1) +
+                                                         "/coinNumText");
+                EXPECT_TRUE(text && text->isVisible());
+                EXPECT_EQ(text ? text->getString() : "",
+                          (ranks[i].coins >= 0 ? "+" : "") + std::to_string(ranks[i].coins));
+                return ranks[i].coins;
             }
         }
         ADD_FAILURE() << "the result does not rank the player";
@@ -187,7 +195,7 @@ TEST_P(BattleScreenFaultTest, TheBattleEndsOnTheResultOrTheAlertAndPaysAtMostOnc
         ASSERT_NE(result, nullptr) << (alert() ? "the lost-connection alert" : "home") << "; proxy log:\n"
                                    << proxy_->log();
         EXPECT_GE(result->getRanks().size(), 2u);
-        const int payout = ownPayout(*result);
+        const int payout = shownPayout(*result);
         EXPECT_EQ(Manager::getCoinNumber(), kStartCoins + payout);
         result->backClick();
         ASSERT_TRUE(stepUntil([&] { return home(); }, std::chrono::seconds(6)));
