@@ -216,6 +216,12 @@ void BattleGame::openResult()
     if (resultOpened_ || disconnected_) {
         return;
     }
+    if (reconnecting_) {
+        // The result would wait for a final push on a dead link and never
+        // end: the reconnect's outcome opens it or the lost-connection alert.
+        resultWaiting_ = true;
+        return;
+    }
     resultOpened_ = true;
     Manager::goBattleEndScene();
 }
@@ -227,11 +233,16 @@ void BattleGame::onConnectionLost(QzInternetState s)
         return;
     }
     scheduleOnce([this](float dt) { disconnectUpdate(dt); }, kReconnectGuard, kDisconnectGuardKey);
+    reconnecting_ = true;
     Network::getInstance()->reconnect(
         [this](bool ok, GameRoom room) {
             unschedule(kDisconnectGuardKey);
+            reconnecting_ = false;
             if (ok && !room.players.empty()) {
                 addNetworkListener();
+                if (resultWaiting_) {
+                    openResult();
+                }
             } else {
                 showDisconnectDialog();
             }

@@ -63,6 +63,8 @@ private:
     bool handedOver = false;
     bool resultOpened_ = false;
     bool disconnected_ = false;
+    bool reconnecting_ = false;
+    bool resultWaiting_ = false;
     bool aborted_ = false;
     bool lastIsFail_ = true;
     bool finalReceived_ = false;

@@ -1,5 +1,6 @@
 #include "scenes/BattleEnd.h"
 
+#include "dialogs/AlertDialogLayer.h"
 #include "dialogs/LanguageText.h"
 #include "network/Network.h"
 #include "scenes/BattleSeatArt.h"
@@ -125,6 +126,9 @@ void BattleEnd::addNetworkListener()
     network->addScoreChangeListener(
         [this](std::vector<BattlePoint> points) { setPlayerInfo(std::move(points), false); }, this);
     network->addGameFailListener([this] { onBattleAborted(); }, this);
+    // Without it a link lost before the final result left the player
+    // waiting on "Update Score..." for good, or paying to leave.
+    network->addNetworkDisconnectionListener([this](QzInternetState) { onConnectionLost(); }, this);
 }
 
 void BattleEnd::stopNetwork()
@@ -133,6 +137,7 @@ void BattleEnd::stopNetwork()
     network->removeGameEndListener(this);
     network->removeScoreChangeListener(this);
     network->removeGameFailListener(this);
+    network->removeNetworkDisconnectionListener(this);
     network->stopLeaveGameRoom();
 }
 
@@ -257,6 +262,21 @@ void BattleEnd::onBattleAborted()
     settled_ = true;
     warningText_->setVisible(false);
     setTip("");
+}
+
+void BattleEnd::onConnectionLost()
+{
+    if (finalShown_ || leaving_) {
+        return; // settled, or on the way out already
+    }
+    onBattleAborted();
+    AlertDialogLayer* alert = AlertDialogLayer::create("Please check your network connection.");
+    if (!alert) {
+        leaveTo(QzSceneManage::MAIN_SCENE);
+        return;
+    }
+    initDialogLayer(alert);
+    alert->okCallback = [this] { leaveTo(QzSceneManage::MAIN_SCENE); };
 }
 
 void BattleEnd::buttonTouch(Ref* sender, Widget::TouchEventType type)

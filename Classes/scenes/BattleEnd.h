@@ -37,6 +37,8 @@ public:
     void buttonTouch(engine::Ref* sender, engine::Widget::TouchEventType type);
     // The server called the battle off: no final result will come.
     void onBattleAborted();
+    // The link is gone before the final result: called off, and home.
+    void onConnectionLost();
 
     bool isSettled() const { return settled_; }
     bool isFinalShown() const { return finalShown_; }
