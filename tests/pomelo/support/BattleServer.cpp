@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
@@ -55,7 +54,9 @@ int freeLoopbackPort()
 {
     // Below the ephemeral range, where outgoing connections cannot take it
     // between this check and the server's listen.
-    static std::mt19937 random(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::time(nullptr)));
+    // Seeded from the system's entropy: a seed of pid and time repeats in test
+    // processes started a second apart, which then tried the same ports each time.
+    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     for (;;) {
         const int port = 20000 + static_cast<int>(random() % 12000);
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
