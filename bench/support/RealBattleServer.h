@@ -74,8 +74,7 @@ private:
     // Below the ephemeral range, so no outgoing connection takes it meanwhile.
     static int freePort()
     {
-        static std::mt19937 random(static_cast<unsigned>(::getpid()) ^
-                                   static_cast<unsigned>(std::time(nullptr)));
+        static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
         for (;;) {
             const int port = 20000 + static_cast<int>(random() % 12000);
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
