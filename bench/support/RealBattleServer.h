@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
-#include <ctime>
 #include <netinet/in.h>
 #include <random>
 #include <sstream>
