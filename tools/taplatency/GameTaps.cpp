@@ -5,6 +5,7 @@
 // loop itself plays what the thread leaves alone (START, long tiles, a
 // tile about to fall) with a finger of its own, unmeasured.
 #include "LatencyProbe.h"
+#include "ProbeStage.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -71,32 +72,15 @@ std::string firstNote(const NoteTile& tile)
 
 int runGameTaps(int song, int taps, unsigned seed)
 {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::setStderrEnabled(std::getenv("TAPLATENCY_LOG") != nullptr);
-    const std::string scratch =
-        (std::filesystem::temp_directory_path() / ("taplatency-game-" + std::to_string(::getpid()))).string();
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setResourceRoot(ARPENWELL_SOURCE_DIR);
-    files.setSearchPaths(gameSearchPaths());
-    files.setWritablePath(scratch);
-
-    engine::SdlViewOptions options;
-    options.width = 405;
-    options.height = 720;
-    options.hidden = true;
-    options.softwareRenderer = true;
-    engine::RefPtr<engine::SdlView> view(engine::SdlView::create(options));
-    auto player = engine::SdlAudioPlayer::open();
-    if (!view || !player) {
-        std::fprintf(stderr, "taplatency: no window or no audio device\n");
+    latency::ProbeStage stage;
+    if (!latency::openProbeStage("taplatency-game", gameSearchPaths(), stage)) {
         return 1;
     }
-    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ShowAll);
+    const std::string scratch = stage.scratch;
+    engine::RefPtr<engine::SdlView>& view = stage.view;
+    std::shared_ptr<engine::SdlAudioPlayer>& player = stage.player;
     engine::Director& director = engine::Director::getInstance();
-    director.setView(view.get());
-    director.setRenderer(view->createRenderer());
-    engine::AudioPlayer::setCurrent(player);
 
     Manager::initGameData();
     if (song >= Manager::getSongCount()) {

@@ -12,6 +12,7 @@
 // With --song the taps land on the real tiles of a running game of song N
 // (GameTaps.cpp): the tile queues its notes and the game layer drains them.
 #include "LatencyProbe.h"
+#include "ProbeStage.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -63,33 +64,15 @@ int main(int argc, char** argv)
     if (song >= 0) {
         return runGameTaps(song, taps, seed);
     }
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::setStderrEnabled(false);
-
-    const std::string scratch =
-        (std::filesystem::temp_directory_path() / ("taplatency-" + std::to_string(::getpid()))).string();
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setResourceRoot(ARPENWELL_SOURCE_DIR);
-    files.setSearchPaths({"res/pianoSound"});
-    files.setWritablePath(scratch);
-
-    engine::SdlViewOptions options;
-    options.width = 405;
-    options.height = 720;
-    options.hidden = true;
-    options.softwareRenderer = true;
-    engine::RefPtr<engine::SdlView> view(engine::SdlView::create(options));
-    auto player = engine::SdlAudioPlayer::open();
-    if (!view || !player) {
-        std::fprintf(stderr, "taplatency: no window or no audio device\n");
+    latency::ProbeStage stage;
+    if (!latency::openProbeStage("taplatency", {"res/pianoSound"}, stage)) {
         return 1;
     }
-    view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::ShowAll);
+    const std::string scratch = stage.scratch;
+    engine::RefPtr<engine::SdlView>& view = stage.view;
+    std::shared_ptr<engine::SdlAudioPlayer>& player = stage.player;
     engine::Director& director = engine::Director::getInstance();
-    director.setView(view.get());
-    director.setRenderer(view->createRenderer());
-    engine::AudioPlayer::setCurrent(player);
 
     const std::vector<std::string> notes = {"c1.mp3", "d1.mp3", "e1.mp3", "f1.mp3", "g1.mp3", "a1.mp3",
                                             "b1.mp3", "c2.mp3", "d2.mp3", "e2.mp3", "f2.mp3", "g2.mp3"};
