@@ -103,13 +103,17 @@ TEST_F(GameDataManagerTest, ALeavingScreenDoesNotClearItsSuccessorsListener)
 
 TEST_F(GameDataManagerTest, AFailedAnswerOfAnEarlierStartNeitherRetriesNorCallsTwice)
 {
-    server.script("/vennomardo.xml", {{500, ""}, {200, kList}});
-    manager->init(); // answered 500, after the second start has begun
+    // The first start's try is refused, but its answer comes only in a
+    // later frame, after the second start has begun.
+    ServerSettings::setPromotionServerUrl("http://127.0.0.1:9/");
+    manager->init();
+    ServerSettings::setPromotionServerUrl(server.baseUrl());
+    server.script("/vennomardo.xml", {{200, kList}});
     manager->init();
     ASSERT_TRUE(testsupport::stepUntil(driver, [&] { return listenerCalls >= 1; }));
     driver.step(30);
     EXPECT_EQ(listenerCalls, 1);
-    EXPECT_EQ(server.hits("/vennomardo.xml"), 2);
+    EXPECT_EQ(server.hits("/vennomardo.xml"), 1) << "the stale failure sent no retry";
 }
 
 TEST(GameDataXMLParserTest, ReadsNumbersWhereverTheyStandAndLastTextWins)
