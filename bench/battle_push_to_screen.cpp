@@ -7,9 +7,9 @@
 // resident memory sampled over ARPENWELL_BENCH_BATTLE_SECONDS of real time
 // (default 60; 600 for ten minutes); growth_kb is the last sample minus
 // the one after the first minute (or the first sample for shorter runs).
+#include "pomelo/support/BattleServer.h"
 #include "support/BattleScreens.h"
 #include "support/LoopbackPusher.h"
-#include "support/RealBattleServer.h"
 #include "support/ResidentMemory.h"
 
 #include "gameplay/FunctionLayer.h"
@@ -146,12 +146,13 @@ void LongBattleMemory(benchmark::State& state)
     const char* env = std::getenv("ARPENWELL_BENCH_BATTLE_SECONDS");
     const int seconds = env ? std::max(10, std::atoi(env)) : 60;
     for (auto _ : state) {
-        benchsupport::RealBattleServer::Options options;
+        pomelo::testing::BattleServer::Options options;
         options.pointIntervalMs = 1000;
         options.countdownMs = 500;
         options.botWaitMs = 200;
+        options.heartbeatSeconds = 30;
         options.gameLimitMs = (seconds + 60) * 1000;
-        benchsupport::RealBattleServer server(options);
+        pomelo::testing::BattleServer server(options);
         if (!server.ready()) {
             state.SkipWithError(
                 "the battle server did not start (node and tools/battleserver/install needed)");

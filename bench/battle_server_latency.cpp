@@ -4,7 +4,7 @@
 // ScorePush: the last player's final score upload until the other player
 // receives the "onEnd" push it causes.
 // Median and p99 in µs as counters. Needs node; skipped without it.
-#include "support/RealBattleServer.h"
+#include "pomelo/support/BattleServer.h"
 
 #include "pomelo/Client.h"
 
@@ -113,13 +113,18 @@ private:
 };
 
 struct Room {
-    std::unique_ptr<benchsupport::RealBattleServer> server;
+    std::unique_ptr<pomelo::testing::BattleServer> server;
     std::shared_ptr<Player> first = std::make_shared<Player>();
     std::shared_ptr<Player> second = std::make_shared<Player>();
 
     bool open()
     {
-        server = std::make_unique<benchsupport::RealBattleServer>(benchsupport::RealBattleServer::Options{});
+        pomelo::testing::BattleServer::Options options;
+        options.countdownMs = 10;
+        options.pointIntervalMs = 60000; // no periodic pushes in between
+        options.heartbeatSeconds = 30;
+        options.gameLimitMs = 300000;
+        server = std::make_unique<pomelo::testing::BattleServer>(options);
         return server->ready() && first->connect(server->port(), "bench-first") &&
                second->connect(server->port(), "bench-second") && seat();
     }

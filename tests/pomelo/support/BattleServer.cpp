@@ -93,8 +93,11 @@ BattleServer::BattleServer(const Options& options)
                 << " --heartbeat " << options.heartbeatSeconds << " --bot-wait-ms " << options.botWaitMs
                 << " --countdown-ms " << options.countdownMs << " --auto-start-ms " << options.autoStartMs
                 << " --point-interval-ms " << options.pointIntervalMs << " --hold-ms " << options.holdMs
-                << " --song " << options.song << " --owner-pid " << ::getpid() << " --state-dir '"
-                << stateDir_ << "' 2>&1";
+                << " --song " << options.song;
+        if (options.gameLimitMs > 0) {
+            command << " --game-limit-ms " << options.gameLimitMs;
+        }
+        command << " --owner-pid " << ::getpid() << " --state-dir '" << stateDir_ << "' 2>&1";
         output_ += capture(command.str());
         ready_ = output_.find("ready on 127.0.0.1:" + std::to_string(port_)) != std::string::npos;
     }

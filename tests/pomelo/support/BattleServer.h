@@ -15,7 +15,8 @@ public:
         int pointIntervalMs = 200;
         int holdMs = 60000;
         int song = 3;
-        int botWaitMs = 0; // 0: no computer opponents
+        int botWaitMs = 0;   // 0: no computer opponents
+        int gameLimitMs = 0; // 0: the server's own limit
     };
 
     static bool nodeAvailable();
