@@ -200,8 +200,8 @@ struct HttpWorker::Impl {
         std::vector<CURL*> stalled;
         std::chrono::milliseconds wait = longest;
         for (auto& [easy, transfer] : running) {
-            if (!transfer->connected) {
-                continue;
+            if (!transfer->connected || transfer->job.readTimeoutSeconds <= 0) {
+                continue; // no read time-out (yet)
             }
             const Clock::time_point deadline = transfer->readDeadline();
             if (now >= deadline) {
