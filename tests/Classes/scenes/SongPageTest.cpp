@@ -468,16 +468,21 @@ TEST_F(SongPageTest, APictureTapAsksForThePreviewButADragDoesNot)
     EXPECT_EQ(table()->getShownSongs().size(), 131u);
 }
 
-TEST_F(SongPageTest, ARowsRankButtonOpensThatSongsGlobalRankingOverTheScene)
+TEST_F(SongPageTest, ARowsRankButtonOpensThatSongsGlobalRankingWhichTheBackKeyCloses)
 {
     tapRowPart(1, "rankButton");
     EXPECT_EQ(Manager::getCurRankSongIndex(), 1);
-    RankingLayer* ranking = nullptr;
-    for (Node* child : driver.runningScene()->getChildren()) {
-        ranking = ranking ? ranking : dynamic_cast<RankingLayer*>(child);
-    }
-    ASSERT_NE(ranking, nullptr) << "added to the running scene, outside the dialog stack";
+    ASSERT_EQ(base->getDialogStack().size(), 1u);
+    auto* ranking = dynamic_cast<RankingLayer*>(base->getDialogStack().back().get());
+    ASSERT_NE(ranking, nullptr);
+    const engine::RefPtr<RankingLayer> keep(ranking);
+    EXPECT_EQ(ranking->getTitle()->getString(), Manager::getSongInfo(1).name);
+    EXPECT_EQ(ranking->getParent(), base);
+
+    driver.backKey();
     EXPECT_TRUE(base->getDialogStack().empty());
+    driver.stepSeconds(0.6f);
+    EXPECT_EQ(ranking->getParent(), nullptr) << "slid out and removed";
 }
 
 TEST_F(SongPageTest, EntranceFliesTheRowsInTopFirstAndFadesTheTabsIn)
