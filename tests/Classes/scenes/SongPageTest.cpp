@@ -273,6 +273,32 @@ TEST_F(SongPageTest, TabsListTheirSongsInSongOrder)
     EXPECT_EQ(table()->getShownSongs().back(), 130);
 }
 
+// Each label reads on the face it stands on: white on the selected tab's
+// blue, dark on the others' light grey, after every tap.
+TEST_F(SongPageTest, EachTabLabelTakesTheColourOfItsFaceAfterEveryTap)
+{
+    const char* tabs[] = {"Button_music", "Button_chart", "Button_favorite"};
+    const engine::Color4B onSelected(255, 255, 255, 255), onResting(93, 92, 101, 255);
+    // First as the page opens, then after each tap.
+    for (const std::string tapped :
+         {"", "Button_chart", "Button_favorite", "Button_music", "Button_favorite"}) {
+        if (!tapped.empty()) {
+            tapTab(tapped);
+        }
+        driver.stepSeconds(0.2f);
+        for (const char* tab : tabs) {
+            const bool selected = tab == (tapped.empty() ? std::string("Button_music") : tapped);
+            Node* face = page->getChildByPath(std::string("root/") + tab + "/bg");
+            auto* label = dynamic_cast<engine::Text*>(
+                page->getChildByPath(std::string("root/") + tab + "/bg/Text_name"));
+            ASSERT_NE(label, nullptr) << tab;
+            EXPECT_TRUE(showsFrame(face, selected ? "song_ui_button_1.png" : "song_ui_button_2.png")) << tab;
+            EXPECT_EQ(label->getTextColor(), selected ? onSelected : onResting)
+                << tapped << " tapped, " << tab;
+        }
+    }
+}
+
 TEST_F(SongPageTest, AFavouriteToggledOnARowShowsInTheFavouritesTab)
 {
     tapRowPart(2, "favoriteButton");
