@@ -25,8 +25,6 @@ public:
     void listViewItemTouch(engine::Ref* sender, engine::ListView::EventType type);
     void changeSoundButton();
     void showPushApp();
-    // The Open button of row 1 shows only once an app to open is known.
-    void showPushAppButton();
 
     const AppDetail& getPushAppDetail() const { return pushAppDetail; }
     // The app row 1 shows for the rest of the process; -1 before the first.
@@ -35,6 +33,8 @@ public:
 
 private:
     void onPushAppsLoaded();
+    // The Open button of row 1 shows only once an app to open is known.
+    void showPushAppButton();
 
     engine::Node* rootNode = nullptr;
     engine::ListView* listView = nullptr;
