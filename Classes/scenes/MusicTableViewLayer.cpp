@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
+#include "scenes/Base.h"
 #include "scenes/MusicTableRow.h"
 #include "scenes/SongListOrder.h"
 #include "state/Manager.h"
@@ -266,6 +267,26 @@ void MusicTableViewLayer::favoriteButtonTouch(Ref* sender, Widget::TouchEventTyp
     }
 }
 
+void MusicTableViewLayer::openRanking()
+{
+    RankingLayer* ranking = RankingLayer::create();
+    if (!ranking) {
+        return;
+    }
+    ranking->setRankType(RankAreaType::GLOBAL, RankSongType::SONG);
+    // On the scene's dialog stack, so the back key closes the ranking before
+    // it reaches the scene (which would ask for a rating or quit).
+    for (Node* parent = getParent(); parent; parent = parent->getParent()) {
+        if (auto* base = dynamic_cast<Base*>(parent)) {
+            base->initDialogLayer(ranking);
+            return;
+        }
+    }
+    if (Scene* scene = Director::getInstance().getRunningScene()) {
+        scene->addChild(ranking);
+    }
+}
+
 void MusicTableViewLayer::rankButtonTouch(Ref* sender, Widget::TouchEventType type)
 {
     auto* button = dynamic_cast<Widget*>(sender);
@@ -285,12 +306,7 @@ void MusicTableViewLayer::rankButtonTouch(Ref* sender, Widget::TouchEventType ty
         break;
     case Widget::TouchEventType::ENDED:
         Manager::setCurRankSongIndex(button->getTag());
-        // Over everything, outside the scene's dialog stack.
-        if (Scene* scene = Director::getInstance().getRunningScene()) {
-            RankingLayer* ranking = RankingLayer::create();
-            ranking->setRankType(RankAreaType::GLOBAL, RankSongType::SONG);
-            scene->addChild(ranking);
-        }
+        openRanking();
         undim(button);
         break;
     }

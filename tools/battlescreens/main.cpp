@@ -22,6 +22,7 @@
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"
 
+#include "ScreenPicture.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -308,7 +309,9 @@ int main(int argc, char** argv)
     }
     view->captureNextFrame();
     step();
-    const bool written = view->hasCapturedFrame() && view->saveCapturedFrame(out);
+    const bool written =
+        view->hasCapturedFrame() && screen_picture::write(view->getCapturedFrame(), view->getCapturedWidth(),
+                                                          view->getCapturedHeight(), out);
     std::printf(written ? "battlescreens: wrote %s\n" : "battlescreens: could not write %s\n", out.c_str());
     engine::Director::destroyInstance();
     std::filesystem::remove_all(scratch);

@@ -8,6 +8,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "scenes/MainScene.h"
+#include "scenes/MusicTableViewLayer.h"
 #include "scenes/ResultScenes.h"
 #include "scenes/SongsLayer.h"
 
@@ -300,6 +301,35 @@ TEST_F(MainSceneTest, TheRatingDialogAskedForByBackIsClosedByTheNextBack)
 } // namespace
 
 namespace {
+
+// The ranking of a song row lies over the song page; the back key closes
+// it and nothing else, whether or not the rating was given.
+TEST_F(MainSceneTest, TheBackKeyClosesASongsRankingBeforeActingOnTheScene)
+{
+    for (const bool ratingGiven : {false, true}) {
+        MainScene::resetRunState();
+        if (ratingGiven) {
+            Manager::setIsShowComment();
+        }
+        MainScene::setMainSceneMode(1);
+        open();
+        driver.stepSeconds(1.0f);
+        auto* page = node("Node_songlist")->getChildByName<SongsLayer>("songsLayer");
+        ASSERT_NE(page, nullptr);
+        engine::Node* rankButton =
+            page->getTable()->getTableView()->cellAtIndex(0)->getChildByName("rankButton");
+        ASSERT_NE(rankButton, nullptr);
+        tapNode(rankButton);
+        const auto& stack = shown<MainScene>().getDialogStack();
+        EXPECT_TRUE(stack.size() == 1u && dynamic_cast<RankingLayer*>(stack.back().get())) << ratingGiven;
+
+        driver.backKey();
+        EXPECT_FALSE(engine::Director::getInstance().isEnding()) << ratingGiven;
+        EXPECT_TRUE(shown<MainScene>().getDialogStack().empty()) << ratingGiven << ": no rating prompt";
+        EXPECT_FALSE(MainScene::getCommentShownThisRun()) << ratingGiven;
+        driver.stepSeconds(1.0f);
+    }
+}
 
 TEST_F(MainSceneTest, RankButtonsOpenTheirRankingsAndSignInStartsASocialLogin)
 {
