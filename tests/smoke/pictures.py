@@ -218,7 +218,8 @@ def start_tile_shown(picture):
             if y < picture.height:
                 solid = all(_luminance(*picture.pixel(x, y)) < 80 for x in edges)
                 # A row through the label: its letters may cover the edges.
-                text = not solid and sum(_luminance(*picture.pixel(x, y)) < 80 for x in inside) >= 0.25 * len(inside)
+                dark = sum(_luminance(*picture.pixel(x, y)) < 80 for x in inside)
+                text = not solid and dark >= 0.25 * len(inside)
             if solid:
                 first = y if first is None else first
                 last = y

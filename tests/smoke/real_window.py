@@ -33,7 +33,8 @@ class Failure(Exception):
 def start_x_server(work):
     """Xvfb on a display number it finds free itself, its screen kept in a file."""
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
-        raise Failure("Xvfb and xdotool are needed (Debian packages xvfb and xdotool; scripts/setup.sh installs them)")
+        raise Failure("Xvfb and xdotool are needed (Debian packages xvfb and xdotool, "
+                      "which scripts/setup.sh installs)")
     fb_dir = os.path.join(work, "screen")
     os.makedirs(fb_dir)
     read_end, write_end = os.pipe()
