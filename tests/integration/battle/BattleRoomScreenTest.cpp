@@ -18,6 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <thread>
+
 namespace integration {
 namespace {
 
@@ -198,6 +201,69 @@ INSTANTIATE_TEST_SUITE_P(FinalThenLostLink, FinalThenLostLinkTest, ::testing::Bo
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "NetworkGone" : "ReconnectRefused";
                          });
+
+// The link drops mid-game and comes back after the server ended the battle:
+// the final result pushed in the gap comes with the reconnect, so the
+// result settles instead of waiting for it for good.
+class EndedInTheGapTest : public WholeBattleTest {
+protected:
+    void SetUp() override
+    {
+        battleOptions_.gameLimitMs = 3000;
+        WholeBattleTest::SetUp();
+    }
+};
+
+TEST_F(EndedInTheGapTest, TheReconnectBringsTheFinalResult)
+{
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    Opponent& other = addOpponent("other");
+    dispatchRoom(other);
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
+    auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
+    std::optional<bool> uploaded;
+    as(other, [&] {
+        other.online->uploadScore(30, false, [&](PomeloOnline::InternetState state) {
+            uploaded = state == PomeloOnline::InternetState::SUCCESS;
+        });
+    });
+    ASSERT_TRUE(stepUntil([&] { return uploaded.has_value(); }, std::chrono::seconds(5), kStill));
+    ASSERT_TRUE(*uploaded);
+
+    // Dropped, and the game is not stepped until the server's game limit ended the room.
+    battle_->control("POST", "/drop", R"({"uid":")" + me_ + "\"}");
+    const auto ended = [&] {
+        const nlohmann::json rooms = nlohmann::json::parse(battle_->control("GET", "/rooms"), nullptr, false);
+        if (!rooms.is_array()) {
+            return false;
+        }
+        for (const auto& r : rooms) {
+            if (r.value("state", "") == "ended") {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(ended());
+
+    ASSERT_TRUE(stepUntil([&] { return game->isHandedOver(); }, std::chrono::seconds(10), kStill))
+        << "the final result came with the reconnect";
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleEnd*>(driver_->screenLayer()) != nullptr; }));
+    auto* result = dynamic_cast<BattleEnd*>(driver_->screenLayer());
+    EXPECT_TRUE(result->isFinalShown());
+    EXPECT_TRUE(result->getDialogStack().empty());
+    ASSERT_EQ(result->getRanks().size(), 2u);
+    EXPECT_EQ(result->getRanks()[0].player.id, "other");
+    EXPECT_EQ(Manager::getCoinNumber(), 80) << "the lost battle is settled";
+}
 
 // A room whose song is not in the game's table: its battle game cannot open.
 class UnplayableSongTest : public WholeBattleTest {
