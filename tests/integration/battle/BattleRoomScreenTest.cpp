@@ -265,6 +265,40 @@ TEST_F(EndedInTheGapTest, TheReconnectBringsTheFinalResult)
     EXPECT_EQ(Manager::getCoinNumber(), 80) << "the lost battle is settled";
 }
 
+// Continue pressed with too few coins while the result waits: the penalty,
+// the toast, and the scene still hears the final result, which pays.
+TEST_F(WholeBattleTest, AContinueThatCannotBeAffordedStillLetsTheFinalResultPay)
+{
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    Opponent& other = addOpponent("other");
+    dispatchRoom(other);
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    // Nobody taps: the own game ends with a fallen tile, and the result waits.
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleEnd*>(driver_->screenLayer()) != nullptr; },
+                          std::chrono::seconds(30)));
+    auto* result = dynamic_cast<BattleEnd*>(driver_->screenLayer());
+    ASSERT_FALSE(result->isFinalShown());
+    Manager::setCoinNumber(35);
+    result->buttonTouch(driver_->find<engine::Widget>("root/continueButton"),
+                        engine::Widget::TouchEventType::ENDED);
+    EXPECT_EQ(Manager::getCoinNumber(), 15);
+    stepFor(std::chrono::milliseconds(200));
+    ASSERT_EQ(driver_->screenLayer(), result) << "the player stays";
+
+    battle_->control("POST", "/push",
+                     R"({"route":"onEnd","uid":")" + me_ + R"(","body":{"data":{"points":[{"player_id":")" +
+                         me_ +
+                         R"(","point":90,"is_over":1},{"player_id":"other","point":40,"is_over":1}]}}})");
+    ASSERT_TRUE(stepUntil([&] { return result->isPaid(); }));
+    EXPECT_EQ(Manager::getCoinNumber(), 40) << "15 left after the penalty, and the win of 25";
+    result->backClick();
+    ASSERT_TRUE(stepUntil([&] { return screens_.opened[QzSceneManage::MAIN_SCENE] == 1; }));
+    EXPECT_EQ(Manager::getCoinNumber(), 40);
+}
+
 // A room whose song is not in the game's table: its battle game cannot open.
 class UnplayableSongTest : public WholeBattleTest {
 protected:
