@@ -6,7 +6,7 @@
 //
 // room:   the battle room with four players seated, a chat bubble and the countdown;
 // game:   a battle in progress, tiles played, the others' points in the HUD;
-// win:    the win overlay after the final result;
+// win:    the win overlay after the final result, the player below the top;
 // result: the final battle result with the coins settled;
 // rank:   the rank dialog with a page of the global ranking and the own row pinned.
 #include "dialogs/RankDialogTableViewLayer.h"
@@ -186,7 +186,8 @@ bool drawWin()
         return false;
     }
     playFrames(*game, 60 * 2);
-    game->onEnd(points({96, 38, 27, 41}, true));
+    // The own point is the score played, as the server would list it.
+    game->onEnd(points({game->getFunctionLayer()->getScore(), 38, 27, 41}, true));
     step(48);
     return true;
 }
