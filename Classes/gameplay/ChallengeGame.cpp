@@ -47,7 +47,6 @@ bool ChallengeGame::init()
         return false;
     }
     songStage = 0;
-    Manager::addHomeClickListener([this] { onHomeKeyPause(); }, this);
     if (functionLayer) {
         functionLayer->showScoreBar(false);
     }
@@ -57,6 +56,8 @@ bool ChallengeGame::init()
             kChallengeSongTable[0]);
         return false;
     }
+    // Only a run that starts may listen: a refused one is freed at once.
+    Manager::addHomeClickListener([this] { onHomeKeyPause(); }, this);
     return true;
 }
 

@@ -214,6 +214,12 @@ TEST_F(ChallengeGameTest, AStageSongWithoutNotesNeitherOpensAnEmptyRunNorEmpties
     driver.step();
     EXPECT_EQ(driver.screenLayer(), game) << "no run without notes: the screen stays as it was";
     EXPECT_TRUE(driver.logs().contains("song 1 has no playable notes")) << driver.logs().text();
+
+    // The refused run is gone; the app going to the background reaches the run still playing.
+    ASSERT_FALSE(game->getIsPaused());
+    Manager::homeClick();
+    EXPECT_TRUE(game->getIsPaused());
+    EXPECT_EQ(game->getDialogStack().size(), 1u) << "its pause dialog";
 }
 
 } // namespace
