@@ -355,13 +355,40 @@ void BaseGame::finishCreateOrganization()
 {
     ++groupIndex;
     soundIndex = 0;
-    if (noteTiles.empty() || noteTiles.back()->getIsLastKey()) {
-        // No unhit tile can carry this part's end (every tile hit, or the
-        // last one already ends an empty part before it): count it now.
+    if (noteTiles.empty()) {
+        // Every tile made so far is hit: nothing is left to carry this end.
         finishGroupWithoutTile();
         return;
     }
-    noteTiles.back()->setIsLastKey(true);
+    const RefPtr<NoteTile>& last = noteTiles.back();
+    if (!last->getIsLastKey()) {
+        last->setIsLastKey(true);
+        return;
+    }
+    // This part made no tile and the last one still ends the part before:
+    // its end comes with that tile's, so the player still meets them in order.
+    auto carried = std::find_if(carriedPartEnds_.begin(), carriedPartEnds_.end(),
+                                [&last](const CarriedPartEnds& c) { return c.tile == last; });
+    if (carried == carriedPartEnds_.end()) {
+        carriedPartEnds_.push_back(CarriedPartEnds{last, 1});
+    } else {
+        ++carried->count;
+    }
+}
+
+int BaseGame::takePartEnds(const NoteTile& tile)
+{
+    if (!tile.getIsLastKey()) {
+        return 0;
+    }
+    auto carried = std::find_if(carriedPartEnds_.begin(), carriedPartEnds_.end(),
+                                [&tile](const CarriedPartEnds& c) { return c.tile.get() == &tile; });
+    if (carried == carriedPartEnds_.end()) {
+        return 1;
+    }
+    const int ends = 1 + carried->count;
+    carriedPartEnds_.erase(carried);
+    return ends;
 }
 
 void BaseGame::finishGroupWithoutTile()
@@ -381,11 +408,11 @@ void BaseGame::advanceBarStage()
     ++barStage;
 }
 
-void BaseGame::showProgress(bool hitLastKey)
+void BaseGame::showProgress(int partEnds)
 {
     const size_t entry = barStage <= 4 ? static_cast<size_t>(barStage - 1) : (barStage <= 6 ? 4 : 5);
     const int total = stageTapCounts[entry];
-    if (hitLastKey) {
+    for (int i = 0; i < partEnds; ++i) {
         advanceBarStage();
     }
     const size_t s = static_cast<size_t>(barSegment % 3);

@@ -6,6 +6,7 @@
 #include "dialogs/ContinueGameDialogLayer.h"
 #include "dialogs/PauseDialogLayer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/LoadingBar.h"
 #include "gameplay/FunctionLayer.h"
 
 #include <cmath>
@@ -110,6 +111,49 @@ TEST_F(GameRulesTest, EachLevelRampsTheSpeedOverItsPartAndANewStepSnapsTheOldOne
     second->onSpeedUp(1, 1.0f);
     EXPECT_FLOAT_EQ(second->getSpeed(), second->getTargetSpeed());
     EXPECT_TRUE(std::isfinite(second->getAcceleration()));
+}
+
+TEST_F(GameRulesTest, APartWithoutTilesEndsWhenThePartBeforeItIsPlayedThrough)
+{
+    // Part 2 makes no tile (rests only, or no sound at all): its end waits
+    // on the tile that ends part 1.
+    for (const char* second : {"[\"K\"]", "[\"KL,U\", \"U\"]", "[]"}) {
+        SCOPED_TRACE(second);
+        useScore(part(1, "c1[K],d1[K],e1[K]") + ",{\"id\": 2, \"baseBeats\": 1, \"scores\": " + second +
+                     "}," + part(3, "c1[K],d1[K]"),
+                 100, 1.0f, 60.0f);
+        Game* game = startSong(0);
+        ASSERT_NE(game, nullptr);
+        FunctionLayer* hud = game->getFunctionLayer();
+        playNextTile(*game);
+        const float start = game->getSpeed();
+        // Each tile is played when it comes down, so the generator runs well past part 2.
+        for (int tile = 1; tile <= 2; ++tile) {
+            stepUntilLowestAt(*game, 200.0f);
+            playNextTile(*game);
+        }
+        stepUntilLowestAt(*game, 200.0f);
+        ASSERT_GE(game->getGroupIndex(), 2) << "part 2 is generated";
+        EXPECT_EQ(hud->getStarNumber(), 0) << "no star before part 1 is played";
+        EXPECT_EQ(game->getBarStage(), 1);
+        EXPECT_FLOAT_EQ(game->getSpeed(), start);
+        EXPECT_FLOAT_EQ(game->getTargetSpeed(), 0.0f);
+
+        playNextTile(*game); // the last tile of part 1 ends part 2 as well
+        EXPECT_EQ(hud->getStarNumber(), 2);
+        EXPECT_EQ(game->getBarStage(), 3);
+        EXPECT_FLOAT_EQ(game->getTargetSpeed(), start + 60.0f) << "two half steps";
+        auto* bar = driver.find<engine::LoadingBar>("root/functionNode/barbg/LoadingBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->getPercent(), 50.0f) << "the bar stands at the start of part 3";
+
+        for (int tile = 4; tile <= 5; ++tile) {
+            stepUntilLowestAt(*game, 200.0f);
+            playNextTile(*game);
+        }
+        EXPECT_EQ(hud->getStarNumber(), 3);
+        EXPECT_EQ(game->getBarStage(), 4);
+    }
 }
 
 TEST_F(GameRulesTest, BonusTimeLastsSixSecondsOfUnpausedTimeThenEndlessRushWaitsForTheLastCoin)
