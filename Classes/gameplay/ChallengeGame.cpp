@@ -3,7 +3,6 @@
 #include "dialogs/BaseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/core/Scene.h"
 #include "gameplay/FunctionLayer.h"
 #include "state/GameOverInfo.h"
 #include "state/Manager.h"
@@ -28,15 +27,6 @@ bool usable(float value)
 ChallengeGame* ChallengeGame::create()
 {
     return createRef<ChallengeGame>();
-}
-
-Scene* ChallengeGame::createScene()
-{
-    Scene* scene = Scene::create();
-    if (ChallengeGame* game = create()) {
-        scene->addChild(game);
-    }
-    return scene;
 }
 
 ChallengeGame::~ChallengeGame() = default;

@@ -5,12 +5,10 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "gameplay/CoinTile.h"
 #include "gameplay/FunctionLayer.h"
 #include "gameplay/NoteTile.h"
 #include "state/Manager.h"
-#include "state/SceneTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,15 +29,6 @@ bool usable(float value)
 Game* Game::create()
 {
     return createRef<Game>();
-}
-
-Scene* Game::createScene()
-{
-    Scene* scene = Scene::create();
-    if (Game* game = create()) {
-        scene->addChild(game);
-    }
-    return scene;
 }
 
 Game::~Game() = default;

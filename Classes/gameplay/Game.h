@@ -12,7 +12,6 @@
 class Game : public BaseGame {
 public:
     static Game* create();
-    static engine::Scene* createScene();
     ~Game() override;
     bool init() override;
     void onEnter() override;

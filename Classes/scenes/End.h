@@ -77,8 +77,6 @@ private:
     GameModel resultModel() const;
     // Callbacks that outlive this scene in the singletons reach nothing once it left.
     template <typename... Args> std::function<void(Args...)> guarded(void (End::*method)(Args...));
-    // The lives dialog, without a callback, after a start the lives refused.
-    void offerLives();
     // A scene switch of this result; false when one was asked for already.
     bool beginSwitch();
 

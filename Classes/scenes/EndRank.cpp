@@ -3,7 +3,6 @@
 
 #include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/ButtonFeedback.h"
-#include "dialogs/BuyLifeDialogLayer.h"
 #include "dialogs/LanguageText.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
@@ -374,10 +373,7 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
                 return;
             }
             const bool challenge = resultModel() == GameModel::CHALLENGE;
-            if (!Manager::useLife(challenge ? 2 : 1)) {
-                offerLives();
-                return;
-            }
+            Manager::useLife(challenge ? 2 : 1);
             isLeaving = true;
             challenge ? topLayer->goChallengeGameScene()
                       : topLayer->goGameScene(Manager::getCurGameSongIndex());
@@ -385,22 +381,13 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
             if (!topLayer || switchAsked_ || nextSongIndex < 0) {
                 return;
             }
-            if (!Manager::useLife(1)) {
-                offerLives();
-                return;
-            }
+            Manager::useLife(1);
             isLeaving = true;
             topLayer->goGameScene(nextSongIndex);
         } else if (button == videoButton) {
             AdMobManager::getInstance()->showVideoAd();
         }
     });
-}
-
-void End::offerLives()
-{
-    // Lives never run out today, so this stays unseen unless the lives rules change.
-    initDialogLayer(BuyLifeDialogLayer::create());
 }
 
 void End::backClick()

@@ -172,6 +172,21 @@ TEST_F(EndTest, TheCountUpReachesTheScoreInOneAndAHalfSecondsAndStopsItsLoopingS
     EXPECT_EQ(stops, 1u);
 }
 
+TEST_F(EndTest, CreateSceneGivesASceneHoldingTheResultOfTheGameJustEnded)
+{
+    Manager::goGameScene(3); // the game is not registered here: only the mode and song are set
+    manager_detail::state().endGameInfo = normalResult(300, 1);
+    engine::Scene* scene = End::createScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getChildren().size(), 1u);
+    End* end = dynamic_cast<End*>(scene->getChildren().front());
+    ASSERT_NE(end, nullptr);
+    driver.runScene(scene);
+    driver.stepSeconds(1.6f);
+    EXPECT_EQ(text(end, "normalNode/scoreNumText"), "300");
+    EXPECT_EQ(end->getNextSongIndex(), 4);
+}
+
 TEST_F(EndTest, ANothingToCountResultStopsTheCountSoundAtOnce)
 {
     for (bool challenge : {false, true}) {
