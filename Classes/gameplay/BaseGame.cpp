@@ -33,6 +33,11 @@ const double kScoreBarPoints[4] = {0.0, 16.0, 50.0, 100.0};
 // drops them from the cache only when no other game (its successor) uses them.
 int liveGamesHoldingTextures = 0;
 
+bool usableBaseBeats(const PianoScoreOrganization& part)
+{
+    return part.baseBeats > 0.0f && std::isfinite(part.baseBeats);
+}
+
 int randomColumnExcept(int avoid1, int avoid2)
 {
     int c = 0;
@@ -194,20 +199,39 @@ void BaseGame::initObject()
     }
 }
 
+BaseGame::TileSounds BaseGame::tileSoundsOf(const PianoScoreIndividuality& score)
+{
+    TileSounds sounds;
+    for (size_t k = 0; k < sounds.size(); ++k) {
+        // Without beats per row nothing can be measured: the part is skipped.
+        if (usableBaseBeats(score.organizations[k])) {
+            sounds[k] = initTilePianoSoundsCallfunc(score.organizations[k]);
+        }
+    }
+    return sounds;
+}
+
+bool BaseGame::hasPlayableTiles(const TileSounds& sounds)
+{
+    for (const std::vector<SinglePianoSound>& part : sounds) {
+        for (const SinglePianoSound& sound : part) {
+            if (!sound.getIsEmpty()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void BaseGame::initTilePianoSounds()
 {
     for (size_t k = 0; k < tileSounds.size(); ++k) {
         const PianoScoreOrganization& part = pianoScore.organizations[k];
-        if (!(part.baseBeats > 0.0f) || !std::isfinite(part.baseBeats)) {
-            // Without beats per row nothing can be measured: the part is skipped.
-            if (!part.meanCells.empty()) {
-                log("BaseGame: part %zu has no usable baseBeats; it is skipped", k + 1);
-            }
-            tileSounds[k].clear();
-            continue;
+        if (!usableBaseBeats(part) && !part.meanCells.empty()) {
+            log("BaseGame: part %zu has no usable baseBeats; it is skipped", k + 1);
         }
-        tileSounds[k] = initTilePianoSoundsCallfunc(part);
     }
+    tileSounds = tileSoundsOf(pianoScore);
     judgeSoundsNum();
 }
 

@@ -56,6 +56,11 @@ public:
     // ends (takePartEnds), 0 for most tiles.
     void showProgress(int partEnds);
     static std::vector<SinglePianoSound> initTilePianoSoundsCallfunc(const PianoScoreOrganization& part);
+    using TileSounds = std::array<std::vector<SinglePianoSound>, 3>;
+    // The tile sounds of a score's three parts; a part without usable beats per row has none.
+    static TileSounds tileSoundsOf(const PianoScoreIndividuality& score);
+    // Whether the sounds make at least one tile: a score of rests only cannot be played.
+    static bool hasPlayableTiles(const TileSounds& sounds);
 
     void touchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
     void touchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);

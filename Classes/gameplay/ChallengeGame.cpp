@@ -41,7 +41,7 @@ bool ChallengeGame::init()
         functionLayer->showScoreBar(false);
     }
     initObject();
-    if (!hasPlayableTiles()) {
+    if (!hasPlayableTiles(tileSounds)) {
         log("ChallengeGame: the score of song %d has no playable notes; no challenge",
             kChallengeSongTable[0]);
         return false;
@@ -49,18 +49,6 @@ bool ChallengeGame::init()
     // Only a run that starts may listen: a refused one is freed at once.
     Manager::addHomeClickListener([this] { onHomeKeyPause(); }, this);
     return true;
-}
-
-bool ChallengeGame::hasPlayableTiles() const
-{
-    for (const std::vector<SinglePianoSound>& sounds : tileSounds) {
-        for (const SinglePianoSound& sound : sounds) {
-            if (!sound.getIsEmpty()) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 void ChallengeGame::initPianoInfo()
@@ -105,7 +93,7 @@ void ChallengeGame::finishCreateOrganization()
     const auto previousSounds = tileSounds;
     pianoScore = Manager::getPianoScoreIndividuality(song);
     initTilePianoSounds();
-    if (!hasPlayableTiles()) {
+    if (!hasPlayableTiles(tileSounds)) {
         // An empty stage would leave the board without tiles for good.
         log("ChallengeGame: the score of song %d has no playable notes; the last song plays on", song);
         pianoScore = previousScore;

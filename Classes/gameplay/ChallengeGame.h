@@ -27,7 +27,6 @@ public:
 
 private:
     void onHomeKeyPause();
-    bool hasPlayableTiles() const;
 
     int songStage = 0;
     bool hasEnded = false;

@@ -53,7 +53,7 @@ bool Game::init()
 
     initPianoInfo();
     initTilePianoSounds();
-    if (!hasPlayableTiles()) {
+    if (!hasPlayableTiles(tileSounds)) {
         log("Game: the score of song %d (\"%s\") has no playable notes; no game", songIndex,
             Manager::getSongInfo(songIndex).scoreFile.c_str());
         return false;
@@ -64,16 +64,10 @@ bool Game::init()
     return true;
 }
 
-bool Game::hasPlayableTiles() const
+bool Game::canPlay(int song)
 {
-    for (const std::vector<SinglePianoSound>& sounds : tileSounds) {
-        for (const SinglePianoSound& sound : sounds) {
-            if (!sound.getIsEmpty()) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return song >= 0 && song < Manager::getSongCount() &&
+           hasPlayableTiles(tileSoundsOf(Manager::getPianoScoreIndividuality(song)));
 }
 
 void Game::onEnter()

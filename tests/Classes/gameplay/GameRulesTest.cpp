@@ -2,6 +2,7 @@
 // the speed ramp, Bonus Time, the continue offer, the result, restarts and
 // damaged songs.
 #include "GameplayFixture.h"
+#include "support/DialogTest.h"
 
 #include "dialogs/ContinueGameDialogLayer.h"
 #include "dialogs/PauseDialogLayer.h"
@@ -235,23 +236,34 @@ TEST_F(GameRulesTest, ARestartFromPauseKeepsTheNewGamesHomeListenerAndBackground
         << "the last game to leave takes its backgrounds with it";
 }
 
-TEST_F(GameRulesTest, ASongOutsideTheTableOrWithoutNotesOpensNoGameAndLogsOneLine)
+TEST_F(GameRulesTest, ASongOutsideTheTableOrWithoutNotesOpensNoGameLogsOneLineAndSaysSo)
 {
-    Manager::goGameScene(5000);
-    driver.step();
-    EXPECT_EQ(runningGame(), nullptr);
-    EXPECT_TRUE(driver.logs().contains("song 5000 is not in the song table")) << driver.logs().text();
-
+    engine::Scene* menu = driver.runningScene();
+    const auto refused = [&](int song, const char* logged) {
+        SCOPED_TRACE(song);
+        driver.logs().clear();
+        EXPECT_FALSE(Game::canPlay(song));
+        Manager::goGameScene(song);
+        driver.step();
+        EXPECT_EQ(runningGame(), nullptr);
+        EXPECT_EQ(driver.runningScene(), menu) << "the player stays where they were";
+        EXPECT_TRUE(driver.logs().contains(logged)) << driver.logs().text();
+        EXPECT_EQ(gametest::toastsOn(menu), std::vector<std::string>{"This game cannot be started."});
+        driver.stepSeconds(1.5f); // the toast goes
+    };
+    refused(5000, "song 5000 is not in the song table");
+    refused(-1, "song -1 is not in the song table");
     useScore(""); // no parts at all
-    Manager::goGameScene(0);
-    driver.step();
-    EXPECT_EQ(runningGame(), nullptr);
-    EXPECT_TRUE(driver.logs().contains("has no playable notes")) << driver.logs().text();
-
+    refused(0, "has no playable notes");
+    useScore("{\"id\": 1, \"baseBeats\": 1, \"scores\": [\"K,U\"]}"); // rests only
+    refused(0, "has no playable notes");
     manager_detail::state().songBasicInfos.at(0).scoreFile = "missing_song.txt";
-    Manager::goGameScene(0);
-    driver.step();
-    EXPECT_EQ(runningGame(), nullptr);
+    refused(0, "has no playable notes");
+
+    useScore(threeParts("c1[K]"));
+    EXPECT_TRUE(Game::canPlay(0));
+    EXPECT_NE(startSong(0), nullptr);
+    EXPECT_TRUE(gametest::toastsOn(driver.runningScene()).empty());
 }
 
 } // namespace
