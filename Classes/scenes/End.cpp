@@ -423,7 +423,7 @@ void End::openLevelUpDialog()
     }
     initDialogLayer(dialog);
     dialog->playCallback = [this](int song) {
-        if (beginSwitch()) {
+        if (!switchAsked_ && canStart(song) && beginSwitch()) {
             Manager::goGameScene(song);
         }
     };

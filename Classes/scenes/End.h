@@ -79,6 +79,9 @@ private:
     template <typename... Args> std::function<void(Args...)> guarded(void (End::*method)(Args...));
     // A scene switch of this result; false when one was asked for already.
     bool beginSwitch();
+    // Whether a game of `song` would start; if not, the player is told and
+    // the result stays live, its buttons unspent.
+    static bool canStart(int song);
 
     engine::Node* rootNode = nullptr;
     engine::Text* countText = nullptr;

@@ -11,6 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
+#include "gameplay/Game.h"
+#include "gameplay/GameplayScenes.h"
 #include "network/Facebook.h"
 #include "network/HttpAvatar.h"
 #include "network/Network.h"
@@ -350,6 +352,15 @@ void End::onVideoAdLoaded(bool loaded)
 
 // --- the bottom buttons and leaving ---
 
+bool End::canStart(int song)
+{
+    if (Game::canPlay(song)) {
+        return true;
+    }
+    showGameCannotStart();
+    return false;
+}
+
 bool End::beginSwitch()
 {
     if (switchAsked_) {
@@ -378,7 +389,7 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
             challenge ? topLayer->goChallengeGameScene()
                       : topLayer->goGameScene(Manager::getCurGameSongIndex());
         } else if (button == nextButton) {
-            if (!topLayer || switchAsked_ || nextSongIndex < 0) {
+            if (!topLayer || switchAsked_ || nextSongIndex < 0 || !canStart(nextSongIndex)) {
                 return;
             }
             Manager::useLife(1);
