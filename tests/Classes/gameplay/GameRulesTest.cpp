@@ -116,8 +116,8 @@ TEST_F(GameRulesTest, EachLevelRampsTheSpeedOverItsPartAndANewStepSnapsTheOldOne
 
 TEST_F(GameRulesTest, APartWithoutTilesEndsWhenThePartBeforeItIsPlayedThrough)
 {
-    // Part 2 makes no tile (rests only, or no sound at all): its end waits
-    // on the tile that ends part 1.
+    // The score's second part makes no tile (rests only, or no sound at
+    // all): its end waits on the tile that ends the first.
     for (const char* second : {"[\"K\"]", "[\"KL,U\", \"U\"]", "[]"}) {
         SCOPED_TRACE(second);
         useScore(part(1, "c1[K],d1[K],e1[K]") + ",{\"id\": 2, \"baseBeats\": 1, \"scores\": " + second +
