@@ -6,6 +6,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
+#include "gameplay/Game.h"
+#include "gameplay/GameplayScenes.h"
 #include "scenes/Base.h"
 #include "scenes/MusicTableRow.h"
 #include "scenes/SongListOrder.h"
@@ -166,7 +168,10 @@ void MusicTableViewLayer::buttonTouch(Ref* sender, Widget::TouchEventType type)
         break;
     case Widget::TouchEventType::ENDED: {
         if (song_list::IsSongUnlocked(song)) {
-            if (Manager::useLife(1)) {
+            if (!Game::canPlay(song)) {
+                // Said at once, and the list stays live: the started flag is for a game that starts.
+                showGameCannotStart();
+            } else if (Manager::useLife(1)) {
                 Manager::playSoundEffect(QzSoundEffect::BUTTON_CLICK, false, 1.0f, 0.0f, 1.0f);
                 started_ = true;
                 if (playCallback) {
@@ -174,8 +179,7 @@ void MusicTableViewLayer::buttonTouch(Ref* sender, Widget::TouchEventType type)
                 }
                 undim(button);
                 return;
-            }
-            if (notEnoughLifeCallback) {
+            } else if (notEnoughLifeCallback) {
                 notEnoughLifeCallback();
             }
         } else {
