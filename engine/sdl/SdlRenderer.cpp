@@ -61,6 +61,7 @@ void SdlRenderer::beginFrame(const Size& designSize)
                               static_cast<int>(std::lround(designWidth_ * scale_)),
                               static_cast<int>(std::lround(designHeight_ * scale_))};
     SDL_RenderSetClipRect(renderer_, &designArea);
+    clipRect_ = designArea;
     for (auto& entry : clipCache_) {
         entry.second.usedThisFrame = false;
     }
@@ -280,6 +281,11 @@ bool SdlRenderer::drawAsRectangle(SDL_Texture* texture, const int* six)
 
 void SdlRenderer::drawClipped(const ClipCommand& clip)
 {
+    Rect maskRect;
+    if (clip.isRectangular(maskRect)) {
+        drawClippedToRect(clip, maskRect);
+        return;
+    }
     const Rect bounds = clip.bounds();
     const float left = std::max(bounds.getMinX(), 0.0f);
     const float right = std::min(bounds.getMaxX(), designWidth_);
@@ -317,6 +323,29 @@ void SdlRenderer::drawClipped(const ClipCommand& clip)
     SDL_RenderCopyF(renderer_, cached.texture, nullptr, &target);
 }
 
+void SdlRenderer::drawClippedToRect(const ClipCommand& clip, const Rect& maskRect)
+{
+    // The pixels a fill of the mask would cover (whole pixels, as the
+    // rectangle fills round them), within the clip already in force.
+    const SDL_FPoint a = toPixels(Vec2(maskRect.getMinX(), maskRect.getMinY()));
+    const SDL_FPoint b = toPixels(Vec2(maskRect.getMaxX(), maskRect.getMaxY()));
+    const int x0 = static_cast<int>(std::round(std::min(a.x, b.x)));
+    const int x1 = static_cast<int>(std::round(std::max(a.x, b.x)));
+    const int y0 = static_cast<int>(std::round(std::min(a.y, b.y)));
+    const int y1 = static_cast<int>(std::round(std::max(a.y, b.y)));
+    const SDL_Rect mask{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect inside{};
+    if (mask.w <= 0 || mask.h <= 0 || !SDL_IntersectRect(&clipRect_, &mask, &inside)) {
+        return;
+    }
+    const SDL_Rect outer = clipRect_;
+    clipRect_ = inside;
+    SDL_RenderSetClipRect(renderer_, &clipRect_);
+    clip.content.replay(*this);
+    clipRect_ = outer;
+    SDL_RenderSetClipRect(renderer_, &clipRect_);
+}
+
 bool SdlRenderer::buildClip(const ClipCommand& clip, const SDL_Rect& area, CachedClip& into)
 {
     const int fullWidth = static_cast<int>(std::ceil(designWidth_ * scale_));
@@ -335,6 +364,7 @@ bool SdlRenderer::buildClip(const ClipCommand& clip, const SDL_Rect& area, Cache
     inner.designWidth_ = designWidth_;
     inner.designHeight_ = designHeight_;
     SDL_RenderSetClipRect(inner.renderer_, &area);
+    inner.clipRect_ = area;
 
     offscreen_->clear(area);
     clip.stencil.replay(inner);

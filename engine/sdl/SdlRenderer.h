@@ -17,9 +17,11 @@ class SdlOffscreen;
 // textured triangles with SDL_RenderGeometry, textures made lazily from
 // the pixels of Texture2D and cached per renderer in its backend slot.
 // The design area is fitted whole into the output (uniform scale, centred,
-// black borders, nothing drawn outside it). Clipping renders stencil and
-// content into offscreen images, masks on the CPU and keeps the result per
-// clipping node while its picture stays the same.
+// black borders, nothing drawn outside it). A clip whose mask is a plain
+// axis-aligned rectangle draws its content straight to the output inside
+// the renderer's clip rectangle (nested ones within each other). Other
+// clipping renders stencil and content into offscreen images, masks on the
+// CPU and keeps the result per clipping node while its picture stays the same.
 class SdlRenderer : public Renderer {
 public:
     // `renderer` is not owned; `serial` is its SdlRendererRegistry number.
@@ -36,7 +38,10 @@ public:
     void drawClipped(const ClipCommand& clip) override;
 
     // Where the design area lands on the output, in output pixels.
-    SDL_FRect getViewport() const { return {originX_, originY_, designWidth_ * scale_, designHeight_ * scale_}; }
+    SDL_FRect getViewport() const
+    {
+        return {originX_, originY_, designWidth_ * scale_, designHeight_ * scale_};
+    }
     // Masked clips kept from earlier frames (tests).
     size_t cachedClipCount() const { return clipCache_.size(); }
     // Masked clip images built so far, cached ones not counted (tests).
@@ -61,6 +66,7 @@ private:
     // axis-aligned quad of one colour; false leaves them to the triangles.
     bool drawAsRectangle(SDL_Texture* texture, const int* six);
     void flushTriangles(SDL_Texture* texture);
+    void drawClippedToRect(const ClipCommand& clip, const Rect& maskRect);
     bool buildClip(const ClipCommand& clip, const SDL_Rect& area, CachedClip& into);
     void dropClip(CachedClip& clip);
 
@@ -76,6 +82,8 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<int> batch_;
+    // The clip rectangle in force, in output pixels.
+    SDL_Rect clipRect_{};
     std::map<uint64_t, CachedClip> clipCache_;
     uint64_t clipBuilds_ = 0;
     // Clipping target and the renderer drawing into it; made on first use.
