@@ -17,11 +17,13 @@ class SdlOffscreen;
 // textured triangles with SDL_RenderGeometry, textures made lazily from
 // the pixels of Texture2D and cached per renderer in its backend slot.
 // The design area is fitted whole into the output (uniform scale, centred,
-// black borders, nothing drawn outside it). A clip whose mask is a plain
-// axis-aligned rectangle draws its content straight to the output inside
-// the renderer's clip rectangle (nested ones within each other). Other
-// clipping renders stencil and content into offscreen images, masks on the
-// CPU and keeps the result per clipping node while its picture stays the same.
+// black borders, nothing drawn outside it). Clipping renders stencil and
+// content into offscreen images, masks on the CPU and keeps the result per
+// clipping node while its picture stays the same. A clip whose mask is a
+// plain axis-aligned rectangle skips that pass while its picture changes
+// from frame to frame: it draws its content straight to the output inside
+// the renderer's clip rectangle (nested ones within each other), and is
+// kept as an image again once it holds still for a frame.
 class SdlRenderer : public Renderer {
 public:
     // `renderer` is not owned; `serial` is its SdlRendererRegistry number.
@@ -54,6 +56,7 @@ private:
         float scale = 0.0f;
         SDL_Texture* texture = nullptr;
         bool usedThisFrame = false;
+        uint64_t lastSeen = 0; // the fingerprint drawn last frame, kept or not
     };
     // A renderer drawing into an offscreen image with a fixed mapping.
     SdlRenderer(SDL_Renderer* renderer, uint64_t serial, float scale, float designWidth, float designHeight);
@@ -74,6 +77,7 @@ private:
     uint64_t serial_;
     bool cachesClips_ = true;
     bool opaqueFill_ = false;
+    bool opaqueTexture_ = false; // the texture being drawn has no transparent pixel
     float scale_ = 1.0f;
     float originX_ = 0.0f;
     float originY_ = 0.0f;

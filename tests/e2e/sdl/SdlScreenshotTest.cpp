@@ -270,7 +270,7 @@ TEST_F(SdlScreenshotTest, OpacityBlendFlipsTurnsAndAlphaThresholdReachThePixels)
     EXPECT_TRUE(near(pixelAt(425, 400), {0, 0, 255, 255})) << pixelAt(425, 400);
 }
 
-TEST_F(SdlScreenshotTest, RectangularClipsDrawStraightWithinEachOtherAndOthersStillMask)
+TEST_F(SdlScreenshotTest, ChangingRectangularClipsDrawStraightWithinEachOtherAndStillOnesAreKept)
 {
     openWindow(360, 640);
     engine::Scene* scene = engine::Scene::create();
@@ -310,22 +310,75 @@ TEST_F(SdlScreenshotTest, RectangularClipsDrawStraightWithinEachOtherAndOthersSt
         float x, y;
         Rgba expected;
     };
-    const Probe probes[] = {
-        {"inside the outer clip", 150, 150, kGreen},
-        {"green beyond the outer clip", 320, 150, kBackground},
-        {"green below the outer clip", 150, 80, kBackground},
-        {"inside both", 270, 180, kRed},
-        {"red beyond the outer clip", 320, 180, kBackground},
-        {"red beyond the inner clip, inside the outer", 270, 270, kGreen},
-        {"drawn after the clips", 600, 200, kYellow},
-        {"the turned clip's middle", 520, 450, kBlue},
-        {"the turned clip's box corner, outside its turned mask", 455, 515, kBackground},
+    auto check = [&](float dx, const char* when) {
+        const Probe probes[] = {
+            {"inside the outer clip", 150, 150, kGreen},
+            {"green beyond the outer clip", 320, 150, kBackground},
+            {"green below the outer clip", 150, 80, kBackground},
+            {"inside both", 270, 180, kRed},
+            {"red beyond the outer clip", 320, 180, kBackground},
+            {"red beyond the inner clip, inside the outer", 270, 270, kGreen},
+            {"drawn after the clips", 600, 200, kYellow},
+            {"the turned clip's middle", 520, 450, kBlue},
+            {"the turned clip's box corner, outside its turned mask", 455, 515, kBackground},
+        };
+        for (const Probe& p : probes) {
+            const bool moves = p.x < 400; // the outer clip and what it holds
+            const Rgba actual = pixelAt(p.x + (moves ? dx : 0.0f), p.y);
+            EXPECT_TRUE(near(actual, p.expected))
+                << when << ", " << p.what << ": " << actual << " expected " << p.expected;
+        }
     };
-    for (const Probe& p : probes) {
-        const Rgba actual = pixelAt(p.x, p.y);
-        EXPECT_TRUE(near(actual, p.expected)) << p.what << ": " << actual << " expected " << p.expected;
+    check(0, "first frame");
+    EXPECT_EQ(sdlRenderer->clipBuilds(), 1u)
+        << "new pictures draw straight; the turned clip is masked offscreen";
+
+    drawAndCapture();
+    check(0, "held still");
+    EXPECT_EQ(sdlRenderer->clipBuilds(), 2u) << "held still for a frame: the outer clip is kept as one image";
+    drawAndCapture();
+    EXPECT_EQ(sdlRenderer->clipBuilds(), 2u) << "and reused";
+
+    for (float dx : {10.0f, 20.0f}) {
+        outer->setPositionX(100 + dx);
+        drawAndCapture();
+        check(dx, "moving");
+        EXPECT_EQ(sdlRenderer->clipBuilds(), 2u) << "a moving rectangular clip takes no offscreen pass";
     }
-    EXPECT_EQ(sdlRenderer->clipBuilds(), 1u) << "only the turned clip is masked offscreen";
+}
+
+TEST_F(SdlScreenshotTest, OnlyWhollyOpaquePicturesDrawnOpaqueSkipBlending)
+{
+    openWindow(360, 640);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(engine::Color4B(0, 0, 255, 255), 720, 1280));
+    // Opaque on the left, see-through on the right: it must still blend.
+    std::vector<uint8_t> pixels(100 * 100 * 4, 255);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            uint8_t* p = &pixels[static_cast<size_t>(y * 100 + x) * 4];
+            p[1] = p[2] = 0;
+            p[3] = x < 50 ? 255 : 0;
+        }
+    }
+    engine::Sprite* half =
+        engine::Sprite::createWithTexture(engine::Texture2D::createFromPixels(100, 100, std::move(pixels)));
+    half->setPosition(engine::Vec2(200, 200));
+    scene->addChild(half);
+    engine::Sprite* opaque = engine::Sprite::createWithTexture(solidTexture(100, 100, kRed));
+    opaque->setPosition(engine::Vec2(200, 500));
+    scene->addChild(opaque);
+    engine::Sprite* faded = engine::Sprite::createWithTexture(solidTexture(100, 100, kRed));
+    faded->setPosition(engine::Vec2(500, 500));
+    faded->setOpacity(128);
+    scene->addChild(faded);
+    engine::Director::getInstance().runWithScene(scene);
+    drawAndCapture();
+
+    EXPECT_TRUE(near(pixelAt(175, 200), kRed)) << pixelAt(175, 200);
+    EXPECT_TRUE(near(pixelAt(225, 200), kBlue)) << "see-through half " << pixelAt(225, 200);
+    EXPECT_TRUE(near(pixelAt(200, 500), kRed)) << pixelAt(200, 500);
+    EXPECT_TRUE(near(pixelAt(500, 500), {128, 0, 127, 255})) << "faded " << pixelAt(500, 500);
 }
 
 } // namespace
