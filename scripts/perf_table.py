@@ -81,10 +81,12 @@ def main(folder):
         if not m:
             raise Missing("no report")
         extra = f", {heard.group(1)}/{heard.group(2)} heard, {heard.group(3)} ms buffer" if heard else ""
+        median, p99 = float(m.group(1)), float(m.group(2))
+        met = " (met)" if median <= 6.0 and p99 <= 10.0 else " (**missed**)"
         row("Tap to sound, real tiles of song 0 (press to first sample)",
-            f"median {m.group(1)} ms, p99 {m.group(2)} ms{extra}", "report")
+            f"median {m.group(1)} ms, p99 {m.group(2)} ms{extra}{met}", "median ≤ 6 ms, p99 ≤ 10 ms")
 
-    attempt("Tap to sound", "report", tap)
+    attempt("Tap to sound", "median ≤ 6 ms, p99 ≤ 10 ms", tap)
 
     launch = load(folder, "bench_launch")
     starts = [("Empty folder to the intro's first frame", 0),
@@ -103,11 +105,11 @@ def main(folder):
     def main_frame():
         run = find(launch, "BM_MainSceneFrame")
         v = ms(run, "real_time")
-        row("Main scene frame, drawn, menu piano playing", fmt_ms(v), "report")
+        row("Main scene frame, drawn, menu piano playing", fmt_ms(v), "≤ 2 ms", v, 2.0)
         mb = run["rss_MB"]
         row("Resident memory, running main scene", f"{mb:.0f} MB", "< 150 MB", mb, 150.0)
 
-    attempt("Main scene frame and memory", "report / < 150 MB", main_frame)
+    attempt("Main scene frame and memory", "≤ 2 ms / < 150 MB", main_frame)
 
     data = load(folder, "bench_game_data")
 

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/layout/LayoutReader.h"
@@ -146,11 +147,20 @@ void BaseGame::onEnter()
     };
     touchListener_->onTouchesCancelled = touchListener_->onTouchesEnded;
     getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
+    // A tile hit between frames sounds at once, not at the next frame's drain.
+    Director::getInstance().setInputHook(this, [this] {
+        const Scheduler& scheduler = Director::getInstance().getScheduler();
+        const Node* self = this; // the key the node's update is scheduled under
+        if (scheduler.isUpdateScheduled(self) && !scheduler.isTargetPaused(self)) {
+            Manager::drainPianoSoundsBetweenFrames(1.0f);
+        }
+    });
 }
 
 void BaseGame::onExit()
 {
     Base::onExit();
+    Director::getInstance().removeInputHook(this);
     if (touchListener_) {
         getEventDispatcher().removeEventListener(touchListener_.get());
         touchListener_.reset();

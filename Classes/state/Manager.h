@@ -180,8 +180,12 @@ public:
     static int playPianoSoundEffect(std::string file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                                     float gain = 1.0f);
     static std::string getWillPlayPianoSound();
-    // Plays every queued note at this gain and empties the queue.
+    // Plays every queued note at this gain and empties the queue; after a
+    // drain between frames only what is left of the frame's two notes.
     static void drainPianoSounds(float gain);
+    // For input handled between frames: starts queued notes at once, in
+    // their order, as long as the coming frame has notes left to start.
+    static void drainPianoSoundsBetweenFrames(float gain);
     static void clearPianoSounds();
     static void playButtonClickSoundEffect();
 };

@@ -12,9 +12,27 @@ using manager_detail::state;
 namespace {
 constexpr const char* kSoundSwitchKey = "__open__soundeffect__key__";
 constexpr size_t kNotesPerDrain = 2;
+
+// Starts queued notes, oldest first, until the frame has started its two;
+// a file started already in this frame is not started again.
+void startWithinFrame(float gain)
+{
+    auto& early = state().startedBetweenFrames;
+    auto& queue = state().willPlayPianoSounds;
+    while (early.size() < kNotesPerDrain && !queue.empty()) {
+        std::string name = Manager::getWillPlayPianoSound();
+        if (std::find(early.begin(), early.end(), name) == early.end()) {
+            Manager::playSoundEffect(name, false, 1.0f, 0.0f, gain);
+            early.push_back(std::move(name));
+        }
+    }
+}
 } // namespace
 
-bool Manager::getIsOpenSoundEffect() { return engine::UserDefault::getInstance().getBool(kSoundSwitchKey, true); }
+bool Manager::getIsOpenSoundEffect()
+{
+    return engine::UserDefault::getInstance().getBool(kSoundSwitchKey, true);
+}
 
 void Manager::setOpenSoundEffect(bool on)
 {
@@ -41,9 +59,15 @@ int Manager::playSoundEffect(std::string file, bool loop, float pitch, float pan
     return static_cast<int>(engine::AudioPlayer::current().play(file, loop, pitch, pan, gain));
 }
 
-void Manager::stopSoundEffect(unsigned id) { engine::AudioPlayer::current().stop(id); }
+void Manager::stopSoundEffect(unsigned id)
+{
+    engine::AudioPlayer::current().stop(id);
+}
 
-void Manager::preloadEffect(std::string file) { engine::AudioPlayer::current().preload(file); }
+void Manager::preloadEffect(std::string file)
+{
+    engine::AudioPlayer::current().preload(file);
+}
 
 int Manager::playPianoSoundEffect(std::string file, bool, float, float, float)
 {
@@ -86,12 +110,29 @@ std::string Manager::getWillPlayPianoSound()
 
 void Manager::drainPianoSounds(float gain)
 {
-    for (std::string name = getWillPlayPianoSound(); !name.empty(); name = getWillPlayPianoSound()) {
-        playSoundEffect(name, false, 1.0f, 0.0f, gain);
+    auto& early = state().startedBetweenFrames;
+    if (early.empty()) {
+        for (std::string name = getWillPlayPianoSound(); !name.empty(); name = getWillPlayPianoSound()) {
+            playSoundEffect(name, false, 1.0f, 0.0f, gain);
+        }
+        return;
     }
+    // Notes already started for this frame between frames: the frame keeps
+    // its two notes and one file at most once, the rest waits a frame.
+    startWithinFrame(gain);
+    early.clear();
 }
 
-void Manager::clearPianoSounds() { state().willPlayPianoSounds.clear(); }
+void Manager::drainPianoSoundsBetweenFrames(float gain)
+{
+    startWithinFrame(gain);
+}
+
+void Manager::clearPianoSounds()
+{
+    state().willPlayPianoSounds.clear();
+    state().startedBetweenFrames.clear();
+}
 
 void Manager::playButtonClickSoundEffect()
 {

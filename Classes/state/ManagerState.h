@@ -7,6 +7,7 @@
 #include "state/Manager.h"
 
 #include <deque>
+#include <vector>
 
 namespace manager_detail {
 
@@ -35,6 +36,8 @@ struct RunState {
 
     // Piano note queue, oldest first.
     std::deque<std::string> willPlayPianoSounds;
+    // Notes started between frames; they count against the next frame's drain.
+    std::vector<std::string> startedBetweenFrames;
 };
 
 RunState& state();

@@ -26,7 +26,10 @@ Director& Director::getInstance()
     return *instance;
 }
 
-bool Director::hasInstance() { return instance != nullptr; }
+bool Director::hasInstance()
+{
+    return instance != nullptr;
+}
 
 void Director::destroyInstance()
 {
@@ -35,10 +38,8 @@ void Director::destroyInstance()
 }
 
 Director::Director()
-    : scheduler_(std::make_unique<Scheduler>()),
-      actionManager_(std::make_unique<ActionManager>()),
-      eventDispatcher_(std::make_unique<EventDispatcher>()),
-      renderer_(std::make_unique<NullRenderer>())
+    : scheduler_(std::make_unique<Scheduler>()), actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()), renderer_(std::make_unique<NullRenderer>())
 {
     scheduler_->scheduleUpdate(actionManager_.get(), Scheduler::kPriorityActions, false,
                                [this](float dt) { actionManager_->update(dt); });
@@ -61,16 +62,25 @@ Director::~Director()
     actionManager_->removeAllActions();
 }
 
-void Director::setView(View* view) { view_ = view; }
+void Director::setView(View* view)
+{
+    view_ = view;
+}
 
 Size Director::getWinSize() const
 {
     return view_ ? view_->getDesignResolutionSize() : Size(720.0f, 1280.0f);
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
+Size Director::getVisibleSize() const
+{
+    return view_ ? view_->getVisibleSize() : getWinSize();
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+Vec2 Director::getVisibleOrigin() const
+{
+    return view_ ? view_->getVisibleOrigin() : Vec2();
+}
 
 void Director::setAnimationInterval(double seconds)
 {
@@ -130,6 +140,59 @@ void Director::stepFrame(float dt)
     AutoreleasePool::current().drain();
 }
 
+bool Director::dispatchInputBetweenFrames()
+{
+    if (!view_) {
+        return false;
+    }
+    const uint64_t before = eventDispatcher_->getDispatchCount();
+    view_->pollEvents();
+    if (view_->shouldClose()) {
+        end();
+    }
+    const bool dispatched = eventDispatcher_->getDispatchCount() != before;
+    if (dispatched && animating_) {
+        runInputHooks();
+    }
+    return dispatched;
+}
+
+void Director::setInputHook(const void* owner, std::function<void()> hook)
+{
+    for (InputHook& existing : inputHooks_) {
+        if (existing.owner == owner) {
+            existing.run = std::move(hook);
+            return;
+        }
+    }
+    inputHooks_.push_back({owner, std::move(hook)});
+}
+
+void Director::removeInputHook(const void* owner)
+{
+    inputHooks_.erase(std::remove_if(inputHooks_.begin(), inputHooks_.end(),
+                                     [owner](const InputHook& h) { return h.owner == owner; }),
+                      inputHooks_.end());
+}
+
+void Director::runInputHooks()
+{
+    // A hook may set or remove hooks: go by owner, and call only those still set.
+    std::vector<const void*> owners;
+    owners.reserve(inputHooks_.size());
+    for (const InputHook& h : inputHooks_) {
+        owners.push_back(h.owner);
+    }
+    for (const void* owner : owners) {
+        auto it = std::find_if(inputHooks_.begin(), inputHooks_.end(),
+                               [owner](const InputHook& h) { return h.owner == owner; });
+        if (it != inputHooks_.end() && it->run) {
+            std::function<void()> run = it->run; // the hook may replace itself
+            run();
+        }
+    }
+}
+
 void Director::swapScenes()
 {
     if (!nextScene_) {
@@ -161,7 +224,10 @@ void Director::drawScene()
     }
 }
 
-void Director::stopAnimation() { animating_ = false; }
+void Director::stopAnimation()
+{
+    animating_ = false;
+}
 
 void Director::startAnimation()
 {
@@ -169,6 +235,9 @@ void Director::startAnimation()
     resetClock_ = true; // no catch-up jump for the time spent stopped
 }
 
-void Director::end() { ending_ = true; }
+void Director::end()
+{
+    ending_ = true;
+}
 
 } // namespace engine

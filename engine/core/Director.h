@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -21,8 +22,14 @@ class View;
 //   2. scheduler: actions, then per-frame updates, then timers, with the frame's dt;
 //   3. scene swap: a replacement asked for during this frame happens now, once;
 //   4. draw, then drain the autorelease pool.
-// While the loop is stopped (application in the background) nothing of step
-// 2 advances, and starting it again resumes without a catch-up jump.
+// Between frames, while the loop waits for the next one, input that arrives
+// is dispatched at once (dispatchInputBetweenFrames), and then the input
+// hooks run, so what a touch asks for can start before the next frame. No
+// other part of a frame runs then: the scheduler does not step, a scene
+// replacement waits for the next swap point, nothing is drawn and the pool
+// is not drained. While the loop is stopped (application in the background)
+// nothing of step 2 advances and no input hook runs, and starting it again
+// resumes without a catch-up jump.
 class Director {
 public:
     static Director& getInstance();
@@ -71,6 +78,16 @@ public:
     // Seconds of the last frame step, after clamping.
     float getDeltaTime() const { return lastDt_; }
 
+    // --- between frames ---
+    // Dispatches the view's pending input now, then, when any touch or key
+    // was dispatched and the loop is not stopped, runs the input hooks in
+    // the order they were set. True when input was dispatched.
+    bool dispatchInputBetweenFrames();
+    // One hook per owner (a second call replaces the first, keeping its
+    // place). A hook removed while the hooks run is not called afterwards.
+    void setInputHook(const void* owner, std::function<void()> hook);
+    void removeInputHook(const void* owner);
+
     // --- services ---
     Scheduler& getScheduler() { return *scheduler_; }
     ActionManager& getActionManager() { return *actionManager_; }
@@ -82,6 +99,13 @@ private:
     Director();
     void swapScenes();
     void drawScene();
+    void runInputHooks();
+
+    struct InputHook {
+        const void* owner;
+        std::function<void()> run;
+    };
+    std::vector<InputHook> inputHooks_;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;

@@ -32,8 +32,7 @@ void collectDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order
     }
 }
 
-template <typename List>
-bool removeTouch(List& touches, Touch* touch)
+template <typename List> bool removeTouch(List& touches, Touch* touch)
 {
     auto it = std::find(touches.begin(), touches.end(), touch);
     if (it == touches.end()) {
@@ -55,11 +54,17 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
     return createRef<EventListenerTouchAllAtOnce>();
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() { return createRef<EventListenerKeyboard>(); }
+EventListenerKeyboard* EventListenerKeyboard::create()
+{
+    return createRef<EventListenerKeyboard>();
+}
 
 EventDispatcher::EventDispatcher() = default;
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher()
+{
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
 {
@@ -154,7 +159,7 @@ bool EventDispatcher::isDispatchable(const EventListener& listener) const
 }
 
 std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Kind kind,
-                                                                    bool includeHidden) const
+                                                                     bool includeHidden) const
 {
     std::vector<RefPtr<EventListener>> fixedNegative, sceneGraph, fixedPositive, hiddenListeners;
     for (const auto& listener : listeners_) {
@@ -183,8 +188,9 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
         }
         // Only listeners of nodes drawn in the running scene take part,
         // unless asked for the hidden ones too (they go last).
-        auto hiddenStart = std::stable_partition(sceneGraph.begin(), sceneGraph.end(),
-                                                 [&](const RefPtr<EventListener>& l) { return order.count(l->node_) != 0; });
+        auto hiddenStart =
+            std::stable_partition(sceneGraph.begin(), sceneGraph.end(),
+                                  [&](const RefPtr<EventListener>& l) { return order.count(l->node_) != 0; });
         std::vector<RefPtr<EventListener>> hidden(hiddenStart, sceneGraph.end());
         sceneGraph.erase(hiddenStart, sceneGraph.end());
         if (includeHidden) {
@@ -210,6 +216,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch& event)
     if (!enabled_) {
         return;
     }
+    ++dispatchCount_;
     // Keep the touches alive: a callback may end the scene that made them.
     std::vector<RefPtr<Touch>> keep(event.getTouches().begin(), event.getTouches().end());
     std::vector<Touch*> remaining = event.getTouches();
@@ -259,8 +266,9 @@ void EventDispatcher::dispatchOneByOne(EventTouch& event, std::vector<Touch*>& r
             case EventTouch::Phase::Cancelled:
                 if (removeTouch(listener->claimed_, touch)) {
                     claimedNow = true;
-                    const auto& handler = event.getPhase() == EventTouch::Phase::Ended ? listener->onTouchEnded
-                                                                                       : listener->onTouchCancelled;
+                    const auto& handler = event.getPhase() == EventTouch::Phase::Ended
+                                              ? listener->onTouchEnded
+                                              : listener->onTouchCancelled;
                     if (handler) {
                         const auto call = handler; // the listener may drop its handlers inside
                         call(touch, &event);
@@ -287,10 +295,18 @@ void EventDispatcher::dispatchAllAtOnce(EventTouch& event, const std::vector<Tou
         event.setCurrentTarget(listener->getSceneGraphNode());
         const EventListenerTouchAllAtOnce::Handler* handler = nullptr;
         switch (event.getPhase()) {
-        case EventTouch::Phase::Began: handler = &listener->onTouchesBegan; break;
-        case EventTouch::Phase::Moved: handler = &listener->onTouchesMoved; break;
-        case EventTouch::Phase::Ended: handler = &listener->onTouchesEnded; break;
-        case EventTouch::Phase::Cancelled: handler = &listener->onTouchesCancelled; break;
+        case EventTouch::Phase::Began:
+            handler = &listener->onTouchesBegan;
+            break;
+        case EventTouch::Phase::Moved:
+            handler = &listener->onTouchesMoved;
+            break;
+        case EventTouch::Phase::Ended:
+            handler = &listener->onTouchesEnded;
+            break;
+        case EventTouch::Phase::Cancelled:
+            handler = &listener->onTouchesCancelled;
+            break;
         }
         if (handler && *handler) {
             const auto call = *handler;
@@ -305,6 +321,7 @@ void EventDispatcher::dispatchKeyboardEvent(EventKeyboard& event)
     if (!enabled_) {
         return;
     }
+    ++dispatchCount_;
     for (const auto& base : orderedListeners(EventListener::Kind::Keyboard)) {
         auto* listener = static_cast<EventListenerKeyboard*>(base.get());
         if (!isDispatchable(*listener)) {

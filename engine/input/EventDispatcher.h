@@ -3,6 +3,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventListener.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -38,12 +39,16 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     size_t listenerCount() const { return listeners_.size(); }
+    // Touch and key events handed in so far (while enabled), to tell
+    // whether a poll of the platform's events dispatched anything.
+    uint64_t getDispatchCount() const { return dispatchCount_; }
 
 private:
     // Live listeners of one kind, in dispatch order. Scene-graph listeners
     // of nodes not drawn now (hidden) come last when `includeHidden` is set:
     // a touch claimed before its node was hidden must still end.
-    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind, bool includeHidden = false) const;
+    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind,
+                                                        bool includeHidden = false) const;
     bool isDispatchable(const EventListener& listener) const;
     void dispatchOneByOne(EventTouch& event, std::vector<Touch*>& remaining);
     void dispatchAllAtOnce(EventTouch& event, const std::vector<Touch*>& remaining);
@@ -51,6 +56,7 @@ private:
     std::vector<RefPtr<EventListener>> listeners_;
     uint64_t nextSequence_ = 1;
     bool enabled_ = true;
+    uint64_t dispatchCount_ = 0;
 };
 
 } // namespace engine

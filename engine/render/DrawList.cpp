@@ -1,5 +1,7 @@
 #include "engine/render/DrawList.h"
 
+#include "engine/render/ClipMask.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -133,8 +135,8 @@ void DrawList::replay(Renderer& renderer) const
             break;
         case DrawCommand::Kind::Triangles:
             renderer.drawTriangles(command.texture.get(), vertices_.data() + command.firstVertex,
-                                   command.vertexCount, indices_.data() + command.firstIndex, command.indexCount,
-                                   command.blend);
+                                   command.vertexCount, indices_.data() + command.firstIndex,
+                                   command.indexCount, command.blend);
             break;
         case DrawCommand::Kind::Clip:
             renderer.drawClipped(*command.clip);
@@ -170,6 +172,21 @@ Rect ClipCommand::bounds() const
         return Rect();
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+bool ClipCommand::isRectangular(Rect& designRect) const
+{
+    const std::vector<DrawCommand>& commands = stencil.commands();
+    if (inverted || commands.size() != 1 || commands.front().kind != DrawCommand::Kind::SolidRect) {
+        return false;
+    }
+    const DrawCommand& mask = commands.front();
+    const AffineTransform& t = mask.transform;
+    if (t.b != 0.0f || t.c != 0.0f || !stencilPasses(mask.color.a, alphaThreshold, false)) {
+        return false;
+    }
+    designRect = t.apply(mask.rect);
+    return designRect.size.width > 0.0f && designRect.size.height > 0.0f;
 }
 
 } // namespace engine

@@ -47,8 +47,8 @@ public:
     bool empty() const { return commands_.empty(); }
 
     void addSolidRect(const AffineTransform& transform, const Rect& rect, const Color4B& color);
-    void addTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                      size_t indexCount, BlendMode blend);
+    void addTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount,
+                      const uint16_t* indices, size_t indexCount, BlendMode blend);
     void addClip(const ClipCommand& clip);
 
     const std::vector<DrawCommand>& commands() const { return commands_; }
@@ -89,6 +89,10 @@ struct ClipCommand {
     // Where the result can show: the content's box, cut to the stencil's
     // box unless inverted.
     Rect bounds() const;
+    // True, with the design-space rectangle, when the mask is a plain
+    // rectangle: one axis-aligned filled rect that passes the threshold and
+    // is not inverted. A backend may then clip with a clip rectangle.
+    bool isRectangular(Rect& designRect) const;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextCache.h"
 #include "engine/render/TextLayout.h"
 
 #include <SDL.h>
@@ -64,9 +65,11 @@ Coverage renderCoverage(TTF_Font* font, const std::string& utf8)
     out.alpha.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch);
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) +
+                          static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch);
         for (int x = 0; x < rgba->w; ++x) {
-            out.alpha[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] = row[x * 4 + 3];
+            out.alpha[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+                row[x * 4 + 3];
         }
     }
     SDL_UnlockSurface(rgba);
@@ -94,8 +97,11 @@ struct Plane {
                 if (px < 0 || px >= width) {
                     continue;
                 }
-                uint8_t& dst = alpha[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)];
-                dst = std::max(dst, c.alpha[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)]);
+                uint8_t& dst =
+                    alpha[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)];
+                dst = std::max(
+                    dst,
+                    c.alpha[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)]);
             }
         }
     }
@@ -126,8 +132,10 @@ struct Plane {
                         sum += sample(i);
                     }
                     for (int i = 0; i < length; ++i) {
-                        const size_t index = axis == 0 ? static_cast<size_t>(l) * static_cast<size_t>(width) + static_cast<size_t>(i)
-                                                       : static_cast<size_t>(i) * static_cast<size_t>(width) + static_cast<size_t>(l);
+                        const size_t index = axis == 0 ? static_cast<size_t>(l) * static_cast<size_t>(width) +
+                                                             static_cast<size_t>(i)
+                                                       : static_cast<size_t>(i) * static_cast<size_t>(width) +
+                                                             static_cast<size_t>(l);
                         tmp[index] = static_cast<uint8_t>(sum / (2 * radius + 1));
                         sum += sample(i + radius + 1) - sample(i - radius);
                     }
@@ -151,7 +159,8 @@ void composite(std::vector<uint8_t>& rgba, const Plane& plane, int dx, int dy, c
             }
             const float coverage = covered / 255.0f;
             const float sa = coverage * color.a / 255.0f;
-            uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            uint8_t* p =
+                &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
             const float da = p[3] / 255.0f;
             if (da <= 0 || sa >= 1) {
                 // Nothing under it, or it hides what is: the blend below gives the colour itself.
@@ -173,9 +182,25 @@ void composite(std::vector<uint8_t>& rgba, const Plane& plane, int dx, int dy, c
     }
 }
 
+// Appends a value's bytes; strings go with their length, so no two lists
+// of fields run together into one key.
+template <typename T> void putBytes(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+void putString(std::string& key, const std::string& text)
+{
+    putBytes(key, text.size());
+    key += text;
+}
+
 } // namespace
 
-Label* Label::create() { return createRef<Label>(); }
+Label* Label::create()
+{
+    return createRef<Label>();
+}
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign)
@@ -202,9 +227,15 @@ bool Label::init()
     return true;
 }
 
-void Label::setDefaultFontFile(const std::string& fontFile) { defaultFontFile() = fontFile; }
+void Label::setDefaultFontFile(const std::string& fontFile)
+{
+    defaultFontFile() = fontFile;
+}
 
-const std::string& Label::getDefaultFontFile() { return defaultFontFile(); }
+const std::string& Label::getDefaultFontFile()
+{
+    return defaultFontFile();
+}
 
 void Label::setString(const std::string& text)
 {
@@ -277,7 +308,10 @@ void Label::disableShadow()
     }
 }
 
-void Label::setAlignment(TextHAlignment hAlign) { setHorizontalAlignment(hAlign); }
+void Label::setAlignment(TextHAlignment hAlign)
+{
+    setHorizontalAlignment(hAlign);
+}
 
 void Label::setAlignment(TextHAlignment hAlign, TextVAlignment vAlign)
 {
@@ -319,7 +353,10 @@ void Label::setMaxLineWidth(float width)
     }
 }
 
-float Label::getLineHeight() const { return lineHeight_; }
+float Label::getLineHeight() const
+{
+    return lineHeight_;
+}
 
 void Label::relayout()
 {
@@ -331,18 +368,20 @@ void Label::relayout()
     resolvedFont_ = fontName_;
     if (!font) {
         if (!fontName_.empty()) {
-            cache.reportOnce(fontName_, fallback.empty()
-                                            ? formatString("Label: font \"%s\" not found and no default font set",
-                                                           fontName_.c_str())
-                                            : formatString("Label: font \"%s\" not found; using \"%s\"",
-                                                           fontName_.c_str(), fallback.c_str()));
+            cache.reportOnce(
+                fontName_,
+                fallback.empty()
+                    ? formatString("Label: font \"%s\" not found and no default font set", fontName_.c_str())
+                    : formatString("Label: font \"%s\" not found; using \"%s\"", fontName_.c_str(),
+                                   fallback.c_str()));
         }
         if (!fallback.empty()) {
             font = cache.getFont(fallback, pixelSize_);
             resolvedFont_ = fallback;
             if (!font) {
-                cache.reportOnce(fallback, formatString("Label: default font \"%s\" not found; text stays empty",
-                                                        fallback.c_str()));
+                cache.reportOnce(
+                    fallback,
+                    formatString("Label: default font \"%s\" not found; text stays empty", fallback.c_str()));
             }
         } else if (fontName_.empty()) {
             cache.reportOnce(std::string(), "Label: no font name and no default font set; text stays empty");
@@ -364,9 +403,8 @@ void Label::relayout()
         if (wrap > 0) {
             wrap = std::max(1.0f, wrap - outline);
         }
-        for (text::Line& line : text::breakLines(text_, wrap, [font](const std::string& run) {
-                 return measureRun(font, run);
-             })) {
+        for (text::Line& line : text::breakLines(
+                 text_, wrap, [font](const std::string& run) { return measureRun(font, run); })) {
             widest = std::max(widest, line.width);
             lines_.push_back(std::move(line.text));
             lineWidths_.push_back(line.width);
@@ -388,7 +426,56 @@ Texture2D* Label::getTexture()
     return texture_.get();
 }
 
+std::string Label::pictureKey() const
+{
+    // Everything rasterize() reads; the font by the file its name finds now.
+    std::string key;
+    putString(key, FontCache::getInstance().resolve(resolvedFont_));
+    putBytes(key, pixelSize_);
+    putBytes(key, rightToLeft_);
+    putString(key, text::scriptTag(text_));
+    putBytes(key, lines_.size());
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        putString(key, lines_[i]);
+        putBytes(key, lineWidths_[i]);
+    }
+    putBytes(key, getContentSize().width);
+    putBytes(key, getContentSize().height);
+    putBytes(key, lineHeight_);
+    putBytes(key, textHeight_);
+    putBytes(key, hAlign_);
+    putBytes(key, vAlign_);
+    putBytes(key, textColor_);
+    putBytes(key, outlineWidth_);
+    if (outlineWidth_ > 0) {
+        putBytes(key, outlineColor_);
+    }
+    putBytes(key, shadowEnabled_);
+    if (shadowEnabled_) {
+        putBytes(key, shadowColor_);
+        putBytes(key, shadowOffset_.width);
+        putBytes(key, shadowOffset_.height);
+        putBytes(key, shadowBlur_);
+    }
+    return key;
+}
+
 void Label::rasterize()
+{
+    TextCache& cache = TextCache::getInstance();
+    const std::string key = pictureKey();
+    if (const TextCache::Picture* kept = cache.find(key)) {
+        texture_ = kept->texture;
+        textureRect_ = kept->rect;
+        return;
+    }
+    rasterizeAfresh();
+    if (texture_) {
+        cache.insert(key, texture_.get(), textureRect_);
+    }
+}
+
+void Label::rasterizeAfresh()
 {
     const Size content = getContentSize();
     const int outline = outlineWidth_;
@@ -427,7 +514,8 @@ void Label::rasterize()
         return;
     }
     prepareFont(font, rightToLeft_, text::scriptTag(text_));
-    TTF_Font* outlineFont = outline > 0 ? FontCache::getInstance().getFont(resolvedFont_, pixelSize_, outline) : nullptr;
+    TTF_Font* outlineFont =
+        outline > 0 ? FontCache::getInstance().getFont(resolvedFont_, pixelSize_, outline) : nullptr;
     if (outlineFont) {
         prepareFont(outlineFont, rightToLeft_, text::scriptTag(text_));
     }
@@ -445,7 +533,8 @@ void Label::rasterize()
             x += spare;
         }
         const int left = static_cast<int>(std::lround(x)) - minX;
-        const int lineTop = static_cast<int>(std::lround(top + lineHeight_ * static_cast<float>(i))) + outline - minY;
+        const int lineTop =
+            static_cast<int>(std::lround(top + lineHeight_ * static_cast<float>(i))) + outline - minY;
         const std::string shaped = rightToLeft_ ? text::reverseLeftToRightRuns(lines_[i]) : lines_[i];
         fill.stamp(renderCoverage(font, shaped), left, lineTop);
         if (outlineFont) {
@@ -471,8 +560,8 @@ void Label::rasterize()
 
     texture_ = Texture2D::createFromPixels(width, height, std::move(rgba));
     // Canvas y runs down from the content's top; the node's y runs up.
-    textureRect_ = Rect(static_cast<float>(minX), content.height - static_cast<float>(maxY), static_cast<float>(width),
-                        static_cast<float>(height));
+    textureRect_ = Rect(static_cast<float>(minX), content.height - static_cast<float>(maxY),
+                        static_cast<float>(width), static_cast<float>(height));
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform)

@@ -79,14 +79,23 @@ public:
 
     // The rasterised text (glyphs, outline and shadow), made on first use
     // after a change and kept until the next one; null when nothing shows.
+    // Labels showing the same text alike share one picture (TextCache), so
+    // it must not be changed in place.
     Texture2D* getTexture();
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 private:
     void relayout();
-    void invalidateTexture() { texture_.reset(); textureRect_ = Rect(); }
+    void invalidateTexture()
+    {
+        texture_.reset();
+        textureRect_ = Rect();
+    }
+    // Uses the shared text cache's picture when one fits, else draws one.
     void rasterize();
+    void rasterizeAfresh();
+    std::string pictureKey() const;
 
     std::string text_;
     std::string fontName_;

@@ -61,6 +61,7 @@ void SdlRenderer::beginFrame(const Size& designSize)
                               static_cast<int>(std::lround(designWidth_ * scale_)),
                               static_cast<int>(std::lround(designHeight_ * scale_))};
     SDL_RenderSetClipRect(renderer_, &designArea);
+    clipRect_ = designArea;
     for (auto& entry : clipCache_) {
         entry.second.usedThisFrame = false;
     }
@@ -101,8 +102,9 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
         return;
     }
     SDL_Texture* sdlTexture = nullptr;
+    opaqueTexture_ = false;
     if (texture) {
-        sdlTexture = sdlTextureFor(*texture, renderer_, serial_);
+        sdlTexture = sdlTextureFor(*texture, renderer_, serial_, &opaqueTexture_);
         if (!sdlTexture) {
             return;
         }
@@ -270,8 +272,19 @@ bool SdlRenderer::drawAsRectangle(SDL_Texture* texture, const int* six)
     flushTriangles(texture); // what came before stays below
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
+    // An opaque picture drawn fully opaque hides what is under it: a plain
+    // copy gives the same pixels as blending, far faster in software.
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    const bool copyOnly = opaqueTexture_ && c.a == 255 && blend == SDL_BLENDMODE_BLEND;
+    if (copyOnly) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderCopyExF(renderer_, texture, &source, &target, 0.0, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
+    if (copyOnly) {
+        SDL_SetTextureBlendMode(texture, blend);
+    }
     // Triangles carry their colour in the vertices; leave the texture unmodulated for them.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
@@ -280,6 +293,8 @@ bool SdlRenderer::drawAsRectangle(SDL_Texture* texture, const int* six)
 
 void SdlRenderer::drawClipped(const ClipCommand& clip)
 {
+    Rect maskRect;
+    const bool rectangular = cachesClips_ && clip.isRectangular(maskRect);
     const Rect bounds = clip.bounds();
     const float left = std::max(bounds.getMinX(), 0.0f);
     const float right = std::min(bounds.getMaxX(), designWidth_);
@@ -308,13 +323,49 @@ void SdlRenderer::drawClipped(const ClipCommand& clip)
     }
     CachedClip& cached = clipCache_[clip.owner];
     cached.usedThisFrame = true;
-    const bool current = cached.texture && cached.fingerprint == clip.fingerprint() &&
-                         cached.scale == scale_ && cached.area.x == area.x && cached.area.y == area.y &&
-                         cached.area.w == area.w && cached.area.h == area.h;
-    if (!current && !buildClip(clip, area, cached)) {
+    const uint64_t fingerprint = clip.fingerprint();
+    const bool current = cached.texture && cached.fingerprint == fingerprint && cached.scale == scale_ &&
+                         cached.area.x == area.x && cached.area.y == area.y && cached.area.w == area.w &&
+                         cached.area.h == area.h;
+    if (!current) {
+        // A plain rectangle whose picture is changing (a list scrolling, a
+        // panel sliding in) draws straight inside the clip rectangle: no
+        // offscreen pass per frame. Once it holds still for a frame it is
+        // kept as one image again, which is cheaper than its content.
+        if (rectangular && cached.lastSeen != fingerprint) {
+            cached.lastSeen = fingerprint;
+            drawClippedToRect(clip, maskRect);
+            return;
+        }
+        if (!buildClip(clip, area, cached)) {
+            return;
+        }
+    }
+    cached.lastSeen = fingerprint;
+    SDL_RenderCopyF(renderer_, cached.texture, nullptr, &target);
+}
+
+void SdlRenderer::drawClippedToRect(const ClipCommand& clip, const Rect& maskRect)
+{
+    // The pixels a fill of the mask would cover (whole pixels, as the
+    // rectangle fills round them), within the clip already in force.
+    const SDL_FPoint a = toPixels(Vec2(maskRect.getMinX(), maskRect.getMinY()));
+    const SDL_FPoint b = toPixels(Vec2(maskRect.getMaxX(), maskRect.getMaxY()));
+    const int x0 = static_cast<int>(std::round(std::min(a.x, b.x)));
+    const int x1 = static_cast<int>(std::round(std::max(a.x, b.x)));
+    const int y0 = static_cast<int>(std::round(std::min(a.y, b.y)));
+    const int y1 = static_cast<int>(std::round(std::max(a.y, b.y)));
+    const SDL_Rect mask{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect inside{};
+    if (mask.w <= 0 || mask.h <= 0 || !SDL_IntersectRect(&clipRect_, &mask, &inside)) {
         return;
     }
-    SDL_RenderCopyF(renderer_, cached.texture, nullptr, &target);
+    const SDL_Rect outer = clipRect_;
+    clipRect_ = inside;
+    SDL_RenderSetClipRect(renderer_, &clipRect_);
+    clip.content.replay(*this);
+    clipRect_ = outer;
+    SDL_RenderSetClipRect(renderer_, &clipRect_);
 }
 
 bool SdlRenderer::buildClip(const ClipCommand& clip, const SDL_Rect& area, CachedClip& into)
@@ -335,6 +386,7 @@ bool SdlRenderer::buildClip(const ClipCommand& clip, const SDL_Rect& area, Cache
     inner.designWidth_ = designWidth_;
     inner.designHeight_ = designHeight_;
     SDL_RenderSetClipRect(inner.renderer_, &area);
+    inner.clipRect_ = area;
 
     offscreen_->clear(area);
     clip.stencil.replay(inner);

@@ -19,7 +19,11 @@ class SdlOffscreen;
 // The design area is fitted whole into the output (uniform scale, centred,
 // black borders, nothing drawn outside it). Clipping renders stencil and
 // content into offscreen images, masks on the CPU and keeps the result per
-// clipping node while its picture stays the same.
+// clipping node while its picture stays the same. A clip whose mask is a
+// plain axis-aligned rectangle skips that pass while its picture changes
+// from frame to frame: it draws its content straight to the output inside
+// the renderer's clip rectangle (nested ones within each other), and is
+// kept as an image again once it holds still for a frame.
 class SdlRenderer : public Renderer {
 public:
     // `renderer` is not owned; `serial` is its SdlRendererRegistry number.
@@ -36,7 +40,10 @@ public:
     void drawClipped(const ClipCommand& clip) override;
 
     // Where the design area lands on the output, in output pixels.
-    SDL_FRect getViewport() const { return {originX_, originY_, designWidth_ * scale_, designHeight_ * scale_}; }
+    SDL_FRect getViewport() const
+    {
+        return {originX_, originY_, designWidth_ * scale_, designHeight_ * scale_};
+    }
     // Masked clips kept from earlier frames (tests).
     size_t cachedClipCount() const { return clipCache_.size(); }
     // Masked clip images built so far, cached ones not counted (tests).
@@ -49,6 +56,7 @@ private:
         float scale = 0.0f;
         SDL_Texture* texture = nullptr;
         bool usedThisFrame = false;
+        uint64_t lastSeen = 0; // the fingerprint drawn last frame, kept or not
     };
     // A renderer drawing into an offscreen image with a fixed mapping.
     SdlRenderer(SDL_Renderer* renderer, uint64_t serial, float scale, float designWidth, float designHeight);
@@ -61,6 +69,7 @@ private:
     // axis-aligned quad of one colour; false leaves them to the triangles.
     bool drawAsRectangle(SDL_Texture* texture, const int* six);
     void flushTriangles(SDL_Texture* texture);
+    void drawClippedToRect(const ClipCommand& clip, const Rect& maskRect);
     bool buildClip(const ClipCommand& clip, const SDL_Rect& area, CachedClip& into);
     void dropClip(CachedClip& clip);
 
@@ -68,6 +77,7 @@ private:
     uint64_t serial_;
     bool cachesClips_ = true;
     bool opaqueFill_ = false;
+    bool opaqueTexture_ = false; // the texture being drawn has no transparent pixel
     float scale_ = 1.0f;
     float originX_ = 0.0f;
     float originY_ = 0.0f;
@@ -76,6 +86,8 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<int> batch_;
+    // The clip rectangle in force, in output pixels.
+    SDL_Rect clipRect_{};
     std::map<uint64_t, CachedClip> clipCache_;
     uint64_t clipBuilds_ = 0;
     // Clipping target and the renderer drawing into it; made on first use.

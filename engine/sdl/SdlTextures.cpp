@@ -27,6 +27,7 @@ struct SdlTextureSlot : Texture2D::BackendData {
         uint64_t rendererSerial = 0;
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
+        bool opaque = false;
     };
     std::vector<Entry> entries;
 
@@ -39,6 +40,17 @@ struct SdlTextureSlot : Texture2D::BackendData {
         }
     }
 };
+
+bool allOpaque(const Texture2D& texture)
+{
+    const std::vector<uint8_t>& pixels = texture.getPixels();
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        if (pixels[i] != 255) {
+            return false;
+        }
+    }
+    return !pixels.empty();
+}
 
 SDL_Texture* upload(const Texture2D& texture, SDL_Renderer* renderer)
 {
@@ -54,8 +66,8 @@ SDL_Texture* upload(const Texture2D& texture, SDL_Renderer* renderer)
     const int w = texture.getPixelsWide();
     const int h = texture.getPixelsHigh();
     std::vector<uint8_t> converted(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.getPixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
-                      converted.data(), w * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.getPixels().data(), w * 4,
+                      SDL_PIXELFORMAT_ARGB8888, converted.data(), w * 4);
     SDL_UpdateTexture(made, nullptr, converted.data(), w * 4);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
     return made;
@@ -70,11 +82,18 @@ uint64_t SdlRendererRegistry::add(SDL_Renderer* renderer)
     return serial;
 }
 
-void SdlRendererRegistry::remove(uint64_t serial) { aliveRenderers().erase(serial); }
+void SdlRendererRegistry::remove(uint64_t serial)
+{
+    aliveRenderers().erase(serial);
+}
 
-bool SdlRendererRegistry::isAlive(uint64_t serial) { return aliveRenderers().count(serial) != 0; }
+bool SdlRendererRegistry::isAlive(uint64_t serial)
+{
+    return aliveRenderers().count(serial) != 0;
+}
 
-SDL_Texture* sdlTextureFor(const Texture2D& texture, SDL_Renderer* renderer, uint64_t rendererSerial)
+SDL_Texture* sdlTextureFor(const Texture2D& texture, SDL_Renderer* renderer, uint64_t rendererSerial,
+                           bool* opaque)
 {
     auto* slot = dynamic_cast<SdlTextureSlot*>(texture.getBackendData());
     if (!slot) {
@@ -100,12 +119,19 @@ SDL_Texture* sdlTextureFor(const Texture2D& texture, SDL_Renderer* renderer, uin
             }
             e.texture = upload(texture, renderer);
             e.version = texture.getVersion();
+            e.opaque = allOpaque(texture);
+        }
+        if (opaque) {
+            *opaque = e.opaque;
         }
         return e.texture;
     }
     // A failed upload is remembered too, so it is logged once, not every frame.
     SDL_Texture* made = upload(texture, renderer);
-    entries.push_back({rendererSerial, made, texture.getVersion()});
+    entries.push_back({rendererSerial, made, texture.getVersion(), allOpaque(texture)});
+    if (opaque) {
+        *opaque = entries.back().opaque;
+    }
     return made;
 }
 

@@ -23,7 +23,9 @@ public:
 
 // The SDL copy of a texture's pixels for one renderer, made on first use and
 // kept in the texture's backend slot until its pixels change. Null when SDL
-// cannot make it (logged).
-SDL_Texture* sdlTextureFor(const Texture2D& texture, SDL_Renderer* renderer, uint64_t rendererSerial);
+// cannot make it (logged). `opaque`, when given, tells whether every pixel
+// has full alpha (such a copy needs no blending).
+SDL_Texture* sdlTextureFor(const Texture2D& texture, SDL_Renderer* renderer, uint64_t rendererSerial,
+                           bool* opaque = nullptr);
 
 } // namespace engine

@@ -54,6 +54,13 @@ void HeadlessDriver::step(int frames, float dt)
     }
 }
 
+bool HeadlessDriver::dispatchNow()
+{
+    // Sounds started now belong to the frame that comes next.
+    sounds_->setFrame(Director::getInstance().getTotalFrames());
+    return Director::getInstance().dispatchInputBetweenFrames();
+}
+
 void HeadlessDriver::stepSeconds(float seconds, float dt)
 {
     const int frames = static_cast<int>(seconds / dt + 0.5f);

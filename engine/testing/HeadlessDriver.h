@@ -40,6 +40,10 @@ public:
     void press(const Vec2& location, int id = 0);
     void move(const Vec2& location, int id = 0);
     void release(const Vec2& location, int id = 0);
+    // Dispatches the input queued so far now, between frames, as the desktop
+    // loop does with input that arrives while it waits; the next frame then
+    // runs as usual. True when anything was dispatched.
+    bool dispatchNow();
     // Press, one frame, release, one frame.
     void tap(const Vec2& location, int id = 0);
     // Press at `from`, `steps` moves (one frame each) to `to`, release.

@@ -1,7 +1,8 @@
 // Tap to sound through a running game: a thread presses the mouse at
 // random moments on the tile the game shows next (its position published
-// by the frame loop), so each press is judged by the game layer, the tile
-// queues its notes and the game's per-frame step plays them. The frame
+// by the frame loop), so each press is judged by the game layer as it
+// arrives, the tile queues its notes and the game's input hook plays them
+// at once (or its per-frame step, for a press that lands during a frame). The frame
 // loop itself plays what the thread leaves alone (START, long tiles, a
 // tile about to fall) with a finger of its own, unmeasured.
 #include "LatencyProbe.h"
@@ -250,7 +251,10 @@ int runGameTaps(int song, int taps, unsigned seed)
                 latencies.empty() ? 0.0 : latencies.front(), percentile(latencies, 50),
                 percentile(latencies, 90), percentile(latencies, 99),
                 latencies.empty() ? 0.0 : latencies.back());
-    std::printf("  floor: one frame plus one buffer = %.1f ms at worst\n", frameMs + bufferMs);
+    std::printf(
+        "  at worst one buffer (%.1f ms) after the press is handled: as it arrives, or once the frame "
+        "it lands in is done\n",
+        bufferMs);
 
     player->setStartHook({});
     engine::AudioPlayer::setCurrent(nullptr);

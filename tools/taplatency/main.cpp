@@ -1,7 +1,8 @@
 // Tap to sound, measured: a thread presses the mouse at random moments (as
 // the window system would deliver clicks); the frame loop turns each press
-// into a touch, a touch listener queues the next note with
-// Manager::playPianoSoundEffect, the per-frame drain plays it through the
+// into a touch as it arrives (between frames) or at the next frame, a touch
+// listener queues the next note with Manager::playPianoSoundEffect, the
+// input hook (between frames) or the per-frame drain plays it through the
 // SDL_mixer effect player, and the mixer's post-mix callback stamps the
 // moment the buffer holding the note's first samples is handed to the
 // audio device. Prints the latency from the press to that moment.
@@ -124,6 +125,8 @@ int main(int argc, char** argv)
             engine::Director::getInstance().end();
         }
     });
+    // As the game layer does: a note queued between frames starts at once.
+    director.setInputHook(&drainTarget, [] { Manager::drainPianoSoundsBetweenFrames(1.0f); });
     director.runWithScene(scene);
 
     const uint32_t windowId = view->getWindowId();
@@ -178,7 +181,10 @@ int main(int argc, char** argv)
                 latencies.empty() ? 0.0 : latencies.front(), percentile(latencies, 50), mean,
                 percentile(latencies, 90), percentile(latencies, 99),
                 latencies.empty() ? 0.0 : latencies.back());
-    std::printf("  floor: one frame plus one buffer = %.1f ms at worst\n", frameMs + bufferMs);
+    std::printf(
+        "  at worst one buffer (%.1f ms) after the press is handled: as it arrives, or once the frame "
+        "it lands in is done\n",
+        bufferMs);
 
     player->setStartHook({});
     engine::AudioPlayer::setCurrent(nullptr);

@@ -2,6 +2,8 @@
 #include "GameplayFixture.h"
 
 #include "dialogs/ContinueGameDialogLayer.h"
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "gameplay/FunctionLayer.h"
 
@@ -193,6 +195,54 @@ TEST_F(NormalPlayTest, EachTapSoundsItsTilesNotesInThatFrameAndNothingTwice)
         driver.step();
     }
     EXPECT_GE(checked, 15);
+    EXPECT_FALSE(game->getIsGameOver());
+}
+
+TEST_F(NormalPlayTest, ATapBetweenFramesSoundsItsTilesNotesAtOnceWithinTheFramesTwo)
+{
+    Game* game = startSong(0);
+    ASSERT_NE(game, nullptr);
+    playNextTile(*game);
+    auto& renderer = static_cast<engine::NullRenderer&>(engine::Director::getInstance().getRenderer());
+    int checked = 0;
+    for (int tap = 0; tap < 12; ++tap) {
+        SCOPED_TRACE(tap);
+        stepUntilLowestAt(*game, 200.0f);
+        engine::RefPtr<NoteTile> tile = game->getNoteTiles().front();
+        if (tile->getType() == NoteTile::LONG) {
+            playNextTile(*game);
+            continue;
+        }
+        ++checked;
+        std::vector<std::string> expected;
+        for (const auto* cells : {&tile->singleSound().meanCells(), &tile->singleSound().assistCells()}) {
+            for (const PianoScoreCell& cell : *cells) {
+                if (!cell.isRest &&
+                    std::find(expected.begin(), expected.end(), cell.getFileName()) == expected.end()) {
+                    expected.push_back(cell.getFileName());
+                }
+            }
+        }
+        driver.sounds().clear();
+        const size_t drawn = renderer.frames();
+        const float y = tile->getPositionY();
+        driver.press(touchPoint(*tile), 1);
+        ASSERT_TRUE(driver.dispatchNow());
+        std::vector<std::string> played;
+        for (const auto& play : driver.sounds().plays()) {
+            played.push_back(play.file);
+        }
+        EXPECT_EQ(played, expected) << "the tile's notes, in order, before the next frame";
+        EXPECT_TRUE(game->getNoteTiles().empty() || game->getNoteTiles().front() != tile) << "judged at once";
+        EXPECT_EQ(renderer.frames(), drawn) << "nothing drawn between frames";
+        EXPECT_EQ(tile->getPositionY(), y) << "the board does not move between frames";
+        driver.step();
+        EXPECT_EQ(driver.sounds().plays().size(), expected.size()) << "the frame's drain starts none twice";
+        EXPECT_LE(mostNotesInAFrame(), 2u);
+        driver.release(touchPoint(*tile), 1);
+        driver.step();
+    }
+    EXPECT_GE(checked, 8);
     EXPECT_FALSE(game->getIsGameOver());
 }
 

@@ -33,7 +33,8 @@ engine::Texture2D* ninePatchTexture()
             const bool middle = x >= 10 && x < 20 && y >= 10 && y < 20;
             const Rgba c = middle ? kYellow : kBlue;
             uint8_t* p = &pixels[static_cast<size_t>(y * 30 + x) * 4];
-            p[0] = static_cast<uint8_t>(c.r), p[1] = static_cast<uint8_t>(c.g), p[2] = static_cast<uint8_t>(c.b);
+            p[0] = static_cast<uint8_t>(c.r), p[1] = static_cast<uint8_t>(c.g),
+            p[2] = static_cast<uint8_t>(c.b);
             p[3] = 255;
         }
     }
@@ -74,7 +75,8 @@ protected:
         label->setPosition(engine::Vec2(360, 700));
         scene->addChild(label);
 
-        engine::Sprite* stencil = engine::Sprite::createWithTexture(solidTexture(100, 100, {255, 255, 255, 255}));
+        engine::Sprite* stencil =
+            engine::Sprite::createWithTexture(solidTexture(100, 100, {255, 255, 255, 255}));
         clipper = engine::ClippingNode::create(stencil);
         clipper->setPosition(engine::Vec2(200, 400));
         clipContent = engine::LayerColor::create(engine::Color4B(0, 255, 0, 255), 400, 400);
@@ -82,13 +84,15 @@ protected:
         clipper->addChild(clipContent);
         scene->addChild(clipper);
 
-        auto* radial = engine::ProgressTimer::create(engine::Sprite::createWithTexture(solidTexture(100, 100, kMagenta)));
+        auto* radial = engine::ProgressTimer::create(
+            engine::Sprite::createWithTexture(solidTexture(100, 100, kMagenta)));
         radial->setType(engine::ProgressTimer::Type::Radial);
         radial->setPercentage(25.0f);
         radial->setPosition(engine::Vec2(520, 400));
         scene->addChild(radial);
 
-        auto* bar = engine::ProgressTimer::create(engine::Sprite::createWithTexture(solidTexture(100, 40, kCyan)));
+        auto* bar =
+            engine::ProgressTimer::create(engine::Sprite::createWithTexture(solidTexture(100, 40, kCyan)));
         bar->setType(engine::ProgressTimer::Type::Bar);
         bar->setMidpoint(engine::Vec2(0.0f, 0.5f));
         bar->setBarChangeRate(engine::Vec2(1.0f, 0.0f));
@@ -264,6 +268,117 @@ TEST_F(SdlScreenshotTest, OpacityBlendFlipsTurnsAndAlphaThresholdReachThePixels)
     EXPECT_NEAR(grey.r, 128, 6) << grey;
     EXPECT_TRUE(near(pixelAt(375, 400), {0, 0, 0, 255})) << pixelAt(375, 400);
     EXPECT_TRUE(near(pixelAt(425, 400), {0, 0, 255, 255})) << pixelAt(425, 400);
+}
+
+TEST_F(SdlScreenshotTest, ChangingRectangularClipsDrawStraightWithinEachOtherAndStillOnesAreKept)
+{
+    openWindow(360, 640);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(engine::Color4B(40, 40, 40, 255), 720, 1280));
+    auto rectClip = [](float x, float y, float w, float h) {
+        engine::ClippingNode* clip = engine::ClippingNode::create(
+            engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), w, h));
+        clip->setPosition(engine::Vec2(x, y));
+        return clip;
+    };
+    // Outer 200 x 200 at (100, 100) filled green beyond its edges; inside
+    // it a red clip reaching past the outer one's right edge.
+    engine::ClippingNode* outer = rectClip(100, 100, 200, 200);
+    engine::LayerColor* green = engine::LayerColor::create(engine::Color4B(0, 255, 0, 255), 400, 400);
+    green->setPosition(engine::Vec2(-100, -100));
+    outer->addChild(green);
+    engine::ClippingNode* inner = rectClip(150, 50, 100, 100);
+    inner->addChild(engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 300, 300));
+    outer->addChild(inner);
+    scene->addChild(outer);
+    // A turned clip is not a plain rectangle: it keeps the offscreen mask.
+    engine::ClippingNode* turned = rectClip(450, 450, 100, 100);
+    turned->setRotation(45.0f);
+    engine::LayerColor* blue = engine::LayerColor::create(engine::Color4B(0, 0, 255, 255), 300, 300);
+    blue->setPosition(engine::Vec2(-100, -100));
+    turned->addChild(blue);
+    scene->addChild(turned);
+    // Drawn after the clips: the clip rectangle is given back.
+    engine::Sprite* after = engine::Sprite::createWithTexture(solidTexture(40, 40, kYellow));
+    after->setPosition(engine::Vec2(600, 200));
+    scene->addChild(after);
+    engine::Director::getInstance().runWithScene(scene);
+    drawAndCapture();
+
+    struct Probe {
+        const char* what;
+        float x, y;
+        Rgba expected;
+    };
+    auto check = [&](float dx, const char* when) {
+        const Probe probes[] = {
+            {"inside the outer clip", 150, 150, kGreen},
+            {"green beyond the outer clip", 320, 150, kBackground},
+            {"green below the outer clip", 150, 80, kBackground},
+            {"inside both", 270, 180, kRed},
+            {"red beyond the outer clip", 320, 180, kBackground},
+            {"red beyond the inner clip, inside the outer", 270, 270, kGreen},
+            {"drawn after the clips", 600, 200, kYellow},
+            {"the turned clip's middle", 520, 450, kBlue},
+            {"the turned clip's box corner, outside its turned mask", 455, 515, kBackground},
+        };
+        for (const Probe& p : probes) {
+            const bool moves = p.x < 400; // the outer clip and what it holds
+            const Rgba actual = pixelAt(p.x + (moves ? dx : 0.0f), p.y);
+            EXPECT_TRUE(near(actual, p.expected))
+                << when << ", " << p.what << ": " << actual << " expected " << p.expected;
+        }
+    };
+    check(0, "first frame");
+    EXPECT_EQ(sdlRenderer->clipBuilds(), 1u)
+        << "new pictures draw straight; the turned clip is masked offscreen";
+
+    drawAndCapture();
+    check(0, "held still");
+    EXPECT_EQ(sdlRenderer->clipBuilds(), 2u) << "held still for a frame: the outer clip is kept as one image";
+    drawAndCapture();
+    EXPECT_EQ(sdlRenderer->clipBuilds(), 2u) << "and reused";
+
+    for (float dx : {10.0f, 20.0f}) {
+        outer->setPositionX(100 + dx);
+        drawAndCapture();
+        check(dx, "moving");
+        EXPECT_EQ(sdlRenderer->clipBuilds(), 2u) << "a moving rectangular clip takes no offscreen pass";
+    }
+}
+
+TEST_F(SdlScreenshotTest, OnlyWhollyOpaquePicturesDrawnOpaqueSkipBlending)
+{
+    openWindow(360, 640);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(engine::Color4B(0, 0, 255, 255), 720, 1280));
+    // Opaque on the left, see-through on the right: it must still blend.
+    std::vector<uint8_t> pixels(100 * 100 * 4, 255);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            uint8_t* p = &pixels[static_cast<size_t>(y * 100 + x) * 4];
+            p[1] = p[2] = 0;
+            p[3] = x < 50 ? 255 : 0;
+        }
+    }
+    engine::Sprite* half =
+        engine::Sprite::createWithTexture(engine::Texture2D::createFromPixels(100, 100, std::move(pixels)));
+    half->setPosition(engine::Vec2(200, 200));
+    scene->addChild(half);
+    engine::Sprite* opaque = engine::Sprite::createWithTexture(solidTexture(100, 100, kRed));
+    opaque->setPosition(engine::Vec2(200, 500));
+    scene->addChild(opaque);
+    engine::Sprite* faded = engine::Sprite::createWithTexture(solidTexture(100, 100, kRed));
+    faded->setPosition(engine::Vec2(500, 500));
+    faded->setOpacity(128);
+    scene->addChild(faded);
+    engine::Director::getInstance().runWithScene(scene);
+    drawAndCapture();
+
+    EXPECT_TRUE(near(pixelAt(175, 200), kRed)) << pixelAt(175, 200);
+    EXPECT_TRUE(near(pixelAt(225, 200), kBlue)) << "see-through half " << pixelAt(225, 200);
+    EXPECT_TRUE(near(pixelAt(200, 500), kRed)) << pixelAt(200, 500);
+    EXPECT_TRUE(near(pixelAt(500, 500), {128, 0, 127, 255})) << "faded " << pixelAt(500, 500);
 }
 
 } // namespace

@@ -179,9 +179,9 @@ TEST(ClipMaskTest, StencilAlphaAgainstThresholdAndInversion)
         bool passes;
     };
     const Case cases[] = {
-        {0, 0.0f, false, false},   {1, 0.0f, false, true},    {255, 0.0f, false, true},
-        {127, 0.5f, false, false}, {128, 0.5f, false, true},  {255, 1.0f, false, false},
-        {0, 0.0f, true, true},     {1, 0.0f, true, false},    {127, 0.5f, true, true},
+        {0, 0.0f, false, false},   {1, 0.0f, false, true},   {255, 0.0f, false, true},
+        {127, 0.5f, false, false}, {128, 0.5f, false, true}, {255, 1.0f, false, false},
+        {0, 0.0f, true, true},     {1, 0.0f, true, false},   {127, 0.5f, true, true},
         {200, -1.0f, false, true}, {0, -1.0f, false, false},
     };
     for (const Case& c : cases) {
@@ -197,3 +197,58 @@ TEST(ClipMaskTest, StencilAlphaAgainstThresholdAndInversion)
 }
 
 } // namespace
+
+TEST(ClipShapeTest, OnlyOneAxisAlignedPassingRectangleIsARectangularMask)
+{
+    const Rect unit(0, 0, 10, 20);
+    const Color4B white = Color4B::white();
+    struct Case {
+        const char* what;
+        std::function<void(ClipCommand&)> build;
+        bool rectangular;
+    };
+    const AffineTransform moved = AffineTransform::translation(5, 7).concat(AffineTransform::scale(2, 3));
+    const Case cases[] = {
+        {"a filled rect, moved and scaled",
+         [&](ClipCommand& c) { c.stencil.addSolidRect(moved, unit, white); }, true},
+        {"turned",
+         [&](ClipCommand& c) { c.stencil.addSolidRect(AffineTransform::rotationDegrees(30), unit, white); },
+         false},
+        {"inverted",
+         [&](ClipCommand& c) {
+             c.stencil.addSolidRect(moved, unit, white);
+             c.inverted = true;
+         },
+         false},
+        {"below the threshold",
+         [&](ClipCommand& c) {
+             c.stencil.addSolidRect(moved, unit, Color4B(255, 255, 255, 100));
+             c.alphaThreshold = 0.5f;
+         },
+         false},
+        {"two rects",
+         [&](ClipCommand& c) {
+             c.stencil.addSolidRect(moved, unit, white);
+             c.stencil.addSolidRect(AffineTransform::identity(), unit, white);
+         },
+         false},
+        {"a picture",
+         [&](ClipCommand& c) {
+             const Vertex quad[4] = {};
+             const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+             c.stencil.addTriangles(nullptr, quad, 4, indices, 6, BlendMode::Alpha);
+         },
+         false},
+        {"empty", [](ClipCommand&) {}, false},
+    };
+    for (const Case& c : cases) {
+        ClipCommand clip;
+        c.build(clip);
+        Rect rect;
+        EXPECT_EQ(clip.isRectangular(rect), c.rectangular) << c.what;
+        if (c.rectangular) {
+            EXPECT_EQ(rect.origin, Vec2(5, 7));
+            EXPECT_EQ(rect.size, Size(20, 60));
+        }
+    }
+}
