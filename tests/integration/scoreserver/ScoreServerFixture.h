@@ -58,6 +58,10 @@ protected:
     // A player record as the game uploads it.
     static nlohmann::json playerRecord(const std::string& userId, int crown, int star, double speed = 0.0);
     nlohmann::json requestLog();
+    // Requests the server is holding now (a "hold" fault), and a wait for a count of them that
+    // gives up only when the server never gets there.
+    int heldRequests();
+    bool waitUntilHeld(int count, std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
     TempFolder folder_;
     std::string database_;
