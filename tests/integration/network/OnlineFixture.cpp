@@ -9,6 +9,7 @@
 #include "state/ServerSettings.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/platform/HttpClient.h"
 
 #include <thread>
@@ -61,6 +62,16 @@ bool OnlineTest::stepUntil(const std::function<bool()>& done, std::chrono::milli
     return true;
 }
 
+bool OnlineTest::settle(float dt)
+{
+    return stepUntil(
+        [] {
+            return engine::HttpClient::getInstance()->unansweredCount() == 0 &&
+                   engine::MainThreadQueue::instance().pendingCount() == 0;
+        },
+        std::chrono::seconds(20), dt);
+}
+
 void OnlineTest::stepFor(std::chrono::milliseconds duration, float dt)
 {
     const auto until = std::chrono::steady_clock::now() + duration;
@@ -84,6 +95,17 @@ nlohmann::json OnlineTest::logEntry(size_t index)
 void OnlineTest::fault(const std::string& query, const std::string& body)
 {
     const HttpAnswer answer = control("POST", "/__control/fault?" + query, body);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+}
+
+void OnlineTest::hold(const std::string& path, const std::string& name)
+{
+    fault("kind=hold&path=" + path + "&name=" + name);
+}
+
+void OnlineTest::release(const std::string& name)
+{
+    const HttpAnswer answer = control("POST", "/__control/release?name=" + name);
     ASSERT_EQ(answer.status, 200) << answer.body;
 }
 

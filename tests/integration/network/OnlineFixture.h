@@ -21,11 +21,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Steps frames until the condition holds or the time is up.
+    // Steps frames until the condition holds; the time-out only ends a hung test.
     // Frames of `dt` game seconds; a tiny dt waits for the network while
     // game time (and so every scheduled wait) stands nearly still.
     bool stepUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(5), float dt = kFrame);
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20), float dt = kFrame);
+    // Steps until every HTTP request the game has sent is answered and handed
+    // over, so whatever the answers set off (a further request included) has
+    // happened or is itself in flight and waited for. What "nothing more came"
+    // checks wait for, instead of a while of real time.
+    bool settle(float dt = kFrame);
     // Steps frames for a while of real time, so that late answers can come.
     void stepFor(std::chrono::milliseconds duration, float dt = kFrame);
     static constexpr float kFrame = engine::HeadlessDriver::kFrame;
@@ -34,6 +39,9 @@ protected:
     size_t logCount();
     nlohmann::json logEntry(size_t index);
     void fault(const std::string& query, const std::string& body = "");
+    // The next request to `path` waits at the server until release(name).
+    void hold(const std::string& path, const std::string& name = "");
+    void release(const std::string& name = "");
     void setOnline(bool online);
     // Signs in as a guest through the facade and returns the player id.
     std::string signInAsGuest();
