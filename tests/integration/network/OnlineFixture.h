@@ -35,6 +35,7 @@ protected:
     void stepFor(std::chrono::milliseconds duration, float dt = kFrame);
     static constexpr float kFrame = engine::HeadlessDriver::kFrame;
     static constexpr float kStill = 0.0001f;
+    static constexpr float kFrozen = 0.0f; // game time stands still: no game timer moves
     // The logged requests to the game's routes (the controls are not logged).
     size_t logCount();
     nlohmann::json logEntry(size_t index);
