@@ -91,8 +91,7 @@ protected:
         std::vector<QzInternetState> losses;
         network->addNetworkDisconnectionListener([&](QzInternetState state) { losses.push_back(state); });
 
-        proxy_->breakAll();
-        stepFor(std::chrono::milliseconds(50)); // the proxy sees the signal before the request
+        proxy_->breakAll(); // returns once the proxy has taken it in
         std::optional<bool> started;
         network->startGame([&](bool ok) { started = ok; }, 2);
         ASSERT_TRUE(stepUntil([&] { return started.has_value(); }, std::chrono::seconds(10)))

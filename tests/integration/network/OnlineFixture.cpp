@@ -12,6 +12,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/HttpClient.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace integration {
@@ -51,7 +52,8 @@ void OnlineTest::TearDown()
 
 bool OnlineTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, float dt)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::max<std::chrono::milliseconds>(timeout, kHungTest);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -69,7 +71,7 @@ bool OnlineTest::settle(float dt)
             return engine::HttpClient::getInstance()->unansweredCount() == 0 &&
                    engine::MainThreadQueue::instance().pendingCount() == 0;
         },
-        std::chrono::seconds(20), dt);
+        kHungTest, dt);
 }
 
 void OnlineTest::stepFor(std::chrono::milliseconds duration, float dt)

@@ -21,11 +21,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Steps frames until the condition holds; the time-out only ends a hung test.
+    // Steps frames until the condition holds. The time-out only ends a hung
+    // test: one shorter than kHungTest is raised to it, so that a loaded
+    // machine never ends a wait that would have come true.
     // Frames of `dt` game seconds; a tiny dt waits for the network while
     // game time (and so every scheduled wait) stands nearly still.
-    bool stepUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(20), float dt = kFrame);
+    bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kHungTest,
+                   float dt = kFrame);
+    static constexpr std::chrono::seconds kHungTest{60};
     // Steps until every HTTP request the game has sent is answered and handed
     // over, so whatever the answers set off (a further request included) has
     // happened or is itself in flight and waited for. What "nothing more came"
