@@ -168,7 +168,7 @@ TEST_F(RankingScreenTest, SocialLoginOverlayThenTheFriendsRanking)
         }
         return false;
     }));
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle()); // the server has stored the list, not just received it
     RankDialogTableViewLayer* friends = RankDialogTableViewLayer::create();
     scene_->addChild(friends);
     friends->setRankType(RankAreaType::FRIENDS, RankSongType::CROWN_AND_STAR);
