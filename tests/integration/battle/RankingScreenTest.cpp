@@ -95,7 +95,7 @@ TEST_F(RankingScreenTest, PagesLoadAsThePlayerPullsUntilTheLastOne)
     EXPECT_EQ(list->getRows().size(), 24u) << "23 players and the own one";
     const size_t asked = logCount();
     pullEnd(list);
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), asked) << "a complete list asks no more";
 }
 
