@@ -180,7 +180,7 @@ TEST_P(BattleScreenFaultTest, TheBattleEndsOnTheResultOrTheAlertAndPaysAtMostOnc
         return (result && result->isFinalShown()) || alert() != nullptr || home();
     };
     int frames = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kHungTest;
     while (!ended() && frames < 60 * 120 && std::chrono::steady_clock::now() < deadline) {
         driver_->step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
