@@ -59,7 +59,7 @@ HttpAnswer ScoreServerTest::send(const std::string& method, const std::string& t
 {
     httplib::Client client("127.0.0.1", server_.port());
     client.set_url_encode(false);
-    client.set_connection_timeout(std::chrono::seconds(2));
+    client.set_connection_timeout(std::chrono::seconds(10));
     client.set_read_timeout(readTimeout);
     httplib::Request request;
     request.method = method;

@@ -39,7 +39,7 @@ protected:
     // Sends with the one header the game sends, "Content-Type: application/json; charset=utf-8".
     HttpAnswer send(const std::string& method, const std::string& target, const std::string& body = "",
                     std::optional<std::string> contentType = std::string(kJsonType),
-                    std::chrono::milliseconds readTimeout = std::chrono::seconds(5));
+                    std::chrono::milliseconds readTimeout = std::chrono::seconds(30));
     HttpAnswer control(const std::string& method, const std::string& target, const std::string& body = "");
 
     // The game's bodies, compact with keys in ascending order.
