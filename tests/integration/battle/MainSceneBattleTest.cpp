@@ -24,7 +24,7 @@ protected:
     {
         battleOptions_.botWaitMs = 300;
         battleOptions_.countdownMs = 500;
-        battleOptions_.autoStartMs = 3000;
+        battleOptions_.autoStartMs = 60000; // announced, but only the start button starts it
         battleOptions_.pointIntervalMs = 200;
         BattleTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {

@@ -55,7 +55,7 @@ protected:
     {
         battleOptions_.botWaitMs = 300;
         battleOptions_.countdownMs = 500;
-        battleOptions_.autoStartMs = 3000;
+        battleOptions_.autoStartMs = 60000;   // announced, but only the start button starts it
         battleOptions_.pointIntervalMs = 150; // the bots finish within 7 s
         battleOptions_.heartbeatSeconds = 1;  // a silent link shows within 2 s
         BattleTest::SetUp();
