@@ -157,14 +157,14 @@ TEST_P(BattleScreenFaultTest, TheBattleEndsOnTheResultOrTheAlertAndPaysAtMostOnc
     driver_->step();
     Battle* room = screen<Battle>();
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(stepUntil([&] { return !room->getSeats()[1].player.id.empty(); }, std::chrono::seconds(15)))
+    ASSERT_TRUE(stepUntil([&] { return !room->getSeats()[1].player.id.empty(); }, kHungTest, kRealTime))
         << "computer opponents sit down; proxy log:\n"
         << proxy_->log();
     auto* start = driver_->find<engine::Widget>("root/layerNode/startButton");
     ASSERT_TRUE(start && start->isVisible());
     ASSERT_TRUE(stepUntil([&] { return start->isEnabled(); }, std::chrono::seconds(5), kStill));
     room->buttonTouch(start, engine::Widget::TouchEventType::ENDED);
-    ASSERT_TRUE(stepUntil([&] { return screen<BattleGame>() != nullptr; }, std::chrono::seconds(15)))
+    ASSERT_TRUE(stepUntil([&] { return screen<BattleGame>() != nullptr; }, kHungTest, kRealTime))
         << proxy_->log();
     BattleGame* game = screen<BattleGame>();
 

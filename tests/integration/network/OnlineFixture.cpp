@@ -52,13 +52,20 @@ void OnlineTest::TearDown()
 
 bool OnlineTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, float dt)
 {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::max<std::chrono::milliseconds>(timeout, kHungTest);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::max<std::chrono::milliseconds>(timeout, kHungTest);
+    double gameSeconds = 0.0;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
             return false;
         }
-        driver_->step(1, dt);
+        if (dt != kRealTime) {
+            driver_->step(1, dt);
+        } else if (gameSeconds < std::chrono::duration<double>(now - start).count()) {
+            driver_->step(1, kFrame);
+            gameSeconds += kFrame;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

@@ -39,6 +39,10 @@ protected:
     static constexpr float kFrame = engine::HeadlessDriver::kFrame;
     static constexpr float kStill = 0.0001f;
     static constexpr float kFrozen = 0.0f; // game time stands still: no game timer moves
+    // Frames of kFrame, but game time never runs ahead of real time, as on a
+    // player's device: a game-time guard then fires only once as much real
+    // time has passed, never because frames ran faster than a slow server.
+    static constexpr float kRealTime = -1.0f;
     // The logged requests to the game's routes (the controls are not logged).
     size_t logCount();
     nlohmann::json logEntry(size_t index);
