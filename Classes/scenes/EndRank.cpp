@@ -367,6 +367,10 @@ bool End::beginSwitch()
         return false;
     }
     switchAsked_ = true;
+    // The next scene is set up now and may already have asked for its ranking; an
+    // answer handed over before this frame ends must not make the result ask for
+    // its own in its place.
+    *alive_ = false;
     return true;
 }
 

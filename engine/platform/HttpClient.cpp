@@ -107,6 +107,11 @@ void HttpClient::setTimeoutForRead(int seconds)
     readTimeout_ = std::max(1, seconds);
 }
 
+size_t HttpClient::unansweredCount() const
+{
+    return deliveries_->waiting.size();
+}
+
 void HttpClient::sendImmediate(HttpRequest* request)
 {
     if (!request) {

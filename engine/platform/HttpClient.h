@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
     // Starts the transfer at once, alongside any others under way. Main
     // thread only; the client holds a reference until the answer is in.
     void sendImmediate(HttpRequest* request);
+    // Requests sent whose answers have not reached their callbacks yet. Main
+    // thread only; tests wait for 0 to know every request sent has landed.
+    size_t unansweredCount() const;
 
 private:
     struct Deliveries;

@@ -32,7 +32,7 @@ struct Player {
         client->connect("127.0.0.1", port);
     }
 
-    bool waitConnected(std::chrono::milliseconds timeout = 5s)
+    bool waitConnected(std::chrono::milliseconds timeout = 20s)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (client->state() != State::Connected) {
@@ -45,7 +45,7 @@ struct Player {
     }
 
     // Sends and waits for the one answer; the reply JSON, or null on failure.
-    json call(const std::string& route, const json& body, std::chrono::milliseconds timeout = 5s)
+    json call(const std::string& route, const json& body, std::chrono::milliseconds timeout = 20s)
     {
         const size_t before = recorder->responses().size();
         client->request(route, body.dump(), timeout, recorder->callback());
@@ -70,7 +70,7 @@ struct Player {
         return found;
     }
 
-    bool waitPush(const std::string& route, size_t count = 1, std::chrono::milliseconds timeout = 5s)
+    bool waitPush(const std::string& route, size_t count = 1, std::chrono::milliseconds timeout = 20s)
     {
         return recorder->waitFor([&](const Recorder&) { return pushes(route).size() >= count; }, timeout);
     }
@@ -99,7 +99,8 @@ protected:
     void SetUp() override
     {
         if (!BattleServer::nodeAvailable()) {
-            GTEST_SKIP() << "node is not installed: the real battle server cannot run (scripts/test.sh installs it)";
+            GTEST_SKIP()
+                << "node is not installed: the real battle server cannot run (scripts/test.sh installs it)";
         }
         engine::Log::setStderrEnabled(false);
         server_ = std::make_unique<BattleServer>(options_);
@@ -163,7 +164,8 @@ TEST_F(BattleServerTest, ARoomOfThreePlaysAWholeBattle)
     EXPECT_TRUE(second.waitPush("onSitdown", 1));
 
     // Chat reaches every seat, the sender included.
-    EXPECT_EQ(headCode(second.call("piano.pianoHandler.sendTextMessage", {{"content", "hi \"all\" ü"}})), 200);
+    EXPECT_EQ(headCode(second.call("piano.pianoHandler.sendTextMessage", {{"content", "hi \"all\" ü"}})),
+              200);
     for (Player* player : {&first, &second, &third}) {
         ASSERT_TRUE(player->waitPush("onTextMessageSend")) << player->id;
         json message = player->pushes("onTextMessageSend")[0]["data"];
@@ -223,7 +225,8 @@ TEST_F(BattleServerTest, LeavingSeatOneMovesTheOthersUp)
     ASSERT_EQ(players.size(), 1u);
     EXPECT_EQ(players[0]["player_id"], "a2");
     EXPECT_EQ(players[0]["seat_num"], 1);
-    EXPECT_EQ(headCode(second.call("piano.pianoHandler.startGame", json::object())), 412) << "too few to start";
+    EXPECT_EQ(headCode(second.call("piano.pianoHandler.startGame", json::object())), 412)
+        << "too few to start";
 }
 
 TEST_F(BattleServerTest, ReconnectAfterTheServerDropsTheConnectionGetsTheRoomBack)
@@ -235,7 +238,8 @@ TEST_F(BattleServerTest, ReconnectAfterTheServerDropsTheConnectionGetsTheRoomBac
 
     EXPECT_NE(server_->control("POST", "/drop", R"({"uid":"r2"})").find("\"dropped\":1"), std::string::npos);
     ASSERT_TRUE(second.recorder->waitEvent(EventType::UnexpectedDisconnect));
-    ASSERT_TRUE(second.recorder->waitFor([](const Recorder& r) { return r.count(EventType::Connected) >= 2; }, 5s))
+    ASSERT_TRUE(
+        second.recorder->waitFor([](const Recorder& r) { return r.count(EventType::Connected) >= 2; }, 20s))
         << "the client reconnects on its own";
     ASSERT_TRUE(second.waitConnected());
 
@@ -257,15 +261,18 @@ TEST_F(BattleServerTest, ControlRefusesSilencesAndPushes)
 {
     Player& player = join("c1");
     server_->control("POST", "/refuse", R"({"route":"piano.pianoHandler.dispatchRoom","code":503})");
-    EXPECT_EQ(player.call("piano.pianoHandler.dispatchRoom", json::object()), (json{{"head", {{"code", 503}}}}));
-    EXPECT_EQ(headCode(player.call("piano.pianoHandler.dispatchRoom", json::object())), 200) << "refused once";
+    EXPECT_EQ(player.call("piano.pianoHandler.dispatchRoom", json::object()),
+              (json{{"head", {{"code", 503}}}}));
+    EXPECT_EQ(headCode(player.call("piano.pianoHandler.dispatchRoom", json::object())), 200)
+        << "refused once";
 
     server_->control("POST", "/silence", R"({"route":"piano.pianoHandler.startGame"})");
     EXPECT_TRUE(player.call("piano.pianoHandler.startGame", json::object(), 300ms).is_null());
     EXPECT_EQ(player.last.result, Result::Timeout);
 
     server_->control("POST", "/push", R"({"route":"onStart","raw":""})");
-    server_->control("POST", "/push", R"({"route":"onPreStart","body":{"data":{"seconds":5000}},"uid":"c1"})");
+    server_->control("POST", "/push",
+                     R"({"route":"onPreStart","body":{"data":{"seconds":5000}},"uid":"c1"})");
     ASSERT_TRUE(player.waitPush("onPreStart"));
     EXPECT_EQ(player.pushes("onPreStart")[0]["data"]["seconds"], 5000);
     ASSERT_TRUE(player.waitPush("onStart"));
@@ -296,7 +303,7 @@ TEST_F(BattleServerQuickHeartbeatTest, KickIsFinalAndSilentHeartbeatsAreALoss)
     EXPECT_EQ(kicked.client->state(), State::Inited);
 
     server_->control("POST", "/heartbeats", R"({"enabled":false})");
-    ASSERT_TRUE(quiet.recorder->waitEvent(EventType::UnexpectedDisconnect, 4s));
+    ASSERT_TRUE(quiet.recorder->waitEvent(EventType::UnexpectedDisconnect, 20s));
     EXPECT_EQ(quiet.recorder->events().back().reason, "heartbeat timed out");
     server_->control("POST", "/heartbeats", R"({"enabled":true})");
     EXPECT_TRUE(quiet.waitConnected());
@@ -318,15 +325,15 @@ TEST_F(BattleServerWithBotsTest, ALonePlayerGetsOpponentsWhoFinish)
     Player& player = join("solo");
     json room = player.call("piano.pianoHandler.dispatchRoom", json::object());
     ASSERT_EQ(room["data"]["room"]["players"].size(), 1u);
-    ASSERT_TRUE(player.waitPush("onSitdown", 1, 3s));
-    std::this_thread::sleep_for(100ms); // the rest of the opponents sit down together
+    ASSERT_TRUE(player.waitPush("onSitdown", 1));
+    EXPECT_EQ(headCode(player.call("piano.pianoHandler.startGame", json::object())), 200);
+    ASSERT_TRUE(player.waitPush("onStart"));
+    // The opponents sit down together, so every seat's push came before the start's.
     const size_t opponents = player.pushes("onSitdown").size();
     EXPECT_GE(opponents, 1u);
     EXPECT_LE(opponents, 3u);
-    EXPECT_EQ(headCode(player.call("piano.pianoHandler.startGame", json::object())), 200);
-    ASSERT_TRUE(player.waitPush("onStart"));
     EXPECT_EQ(headCode(player.call("piano.pianoHandler.uploadPoint", {{"is_over", 1}, {"point", 99}})), 200);
-    ASSERT_TRUE(player.waitPush("onEnd", 1, 10s));
+    ASSERT_TRUE(player.waitPush("onEnd", 1, 30s));
     json points = player.pushes("onEnd")[0]["data"]["points"];
     ASSERT_EQ(points.size(), opponents + 1);
     for (auto& point : points) {

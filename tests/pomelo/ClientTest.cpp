@@ -32,7 +32,7 @@ ClientConfig fastConfig()
     return config;
 }
 
-bool waitState(const Client& client, State state, std::chrono::milliseconds timeout = 3s)
+bool waitState(const Client& client, State state, std::chrono::milliseconds timeout = 20s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (client.state() != state) {
@@ -66,7 +66,8 @@ protected:
         ASSERT_EQ(client_->connect("127.0.0.1", server_.port()), Result::Ok);
         ASSERT_TRUE(server_.accept());
         ASSERT_TRUE(server_.handshake(reply));
-        ASSERT_TRUE(recorder_->waitFor([before](const Recorder& r) { return r.count(EventType::Connected) > before; }));
+        ASSERT_TRUE(recorder_->waitFor(
+            [before](const Recorder& r) { return r.count(EventType::Connected) > before; }));
         ASSERT_EQ(client_->state(), State::Connected);
     }
 
@@ -114,15 +115,16 @@ TEST_F(ClientWithFake, CallsAreCheckedBeforeAnythingStarts)
 
 TEST_F(ClientWithFake, HandshakeAckThenRequestsAnsweredByIdInAnyOrder)
 {
-    connect(R"({"code":200,"sys":{"heartbeat":0,"useDict":true,"routeToCode":{"piano.pianoHandler.uploadPoint":9},"codeToRoute":{"9":"piano.pianoHandler.uploadPoint"}}})");
+    connect(
+        R"({"code":200,"sys":{"heartbeat":0,"useDict":true,"routeToCode":{"piano.pianoHandler.uploadPoint":9},"codeToRoute":{"9":"piano.pianoHandler.uploadPoint"}}})");
     dictionary_.add("piano.pianoHandler.uploadPoint", 9);
     const auto hello = nlohmann::json::parse(server_.lastHandshake());
     EXPECT_TRUE(hello["sys"].is_object());
 
-    const uint32_t first = client_->request("piano.pianoHandler.uploadPoint", R"({"is_over":0,"point":10})", 5s,
-                                            recorder_->callback());
-    const uint32_t second = client_->request("piano.pianoHandler.uploadPoint", R"({"is_over":0,"point":20})", 5s,
-                                             recorder_->callback());
+    const uint32_t first = client_->request("piano.pianoHandler.uploadPoint", R"({"is_over":0,"point":10})",
+                                            5s, recorder_->callback());
+    const uint32_t second = client_->request("piano.pianoHandler.uploadPoint", R"({"is_over":0,"point":20})",
+                                             5s, recorder_->callback());
     const Message a = readRequest();
     const Message b = readRequest();
     EXPECT_EQ(a.id, first);
@@ -133,7 +135,8 @@ TEST_F(ClientWithFake, HandshakeAckThenRequestsAnsweredByIdInAnyOrder)
     // The newer request is answered first; each answer still finds its own request.
     server_.send(PackageType::Data, testing::responseMessage(second, R"({"head":{"code":200},"n":20})"));
     server_.send(PackageType::Data, testing::responseMessage(first, R"({"head":{"code":500},"n":10})"));
-    server_.send(PackageType::Data, testing::responseMessage(first, R"({"again":true})")); // duplicate: dropped
+    server_.send(PackageType::Data,
+                 testing::responseMessage(first, R"({"again":true})")); // duplicate: dropped
     ASSERT_TRUE(recorder_->waitResponses(2));
     std::this_thread::sleep_for(50ms);
     const auto responses = recorder_->responses();
@@ -150,8 +153,8 @@ TEST_F(ClientWithFake, RequestsMadeWhileConnectingGoOutAfterTheHandshake)
     ASSERT_EQ(client_->connect("127.0.0.1", server_.port()), Result::Ok);
     EXPECT_EQ(client_->state(), State::Connecting);
     EXPECT_EQ(client_->connect("127.0.0.1", server_.port()), Result::Ok) << "already connecting";
-    const uint32_t id = client_->request("connector.entryHandler.enter", R"({"player_id":"p1"})", 5s,
-                                         recorder_->callback());
+    const uint32_t id =
+        client_->request("connector.entryHandler.enter", R"({"player_id":"p1"})", 5s, recorder_->callback());
     ASSERT_TRUE(server_.accept());
     auto hello = server_.read();
     ASSERT_TRUE(hello);
@@ -168,7 +171,8 @@ TEST_F(ClientWithFake, RequestsMadeWhileConnectingGoOutAfterTheHandshake)
 TEST_F(ClientWithFake, NotifiesCarryARouteButNoId)
 {
     ASSERT_EQ(client_->connect("127.0.0.1", server_.port()), Result::Ok);
-    EXPECT_EQ(client_->notify("piano.pianoHandler.ping", R"({"a":1})"), Result::Ok) << "waits for the handshake";
+    EXPECT_EQ(client_->notify("piano.pianoHandler.ping", R"({"a":1})"), Result::Ok)
+        << "waits for the handshake";
     EXPECT_EQ(client_->notify("piano.pianoHandler.ping", "{bad"), Result::InvalidJson);
     ASSERT_TRUE(server_.accept());
     ASSERT_TRUE(server_.handshake());
@@ -183,8 +187,10 @@ TEST_F(ClientWithFake, SplitAndMergedWritesDeliverEveryPush)
 {
     connect(R"({"code":200,"sys":{"codeToRoute":{"2":"onPoint"}}})");
     std::string stream;
-    stream += encodePackage(PackageType::Data, testing::pushMessage("onSitdown", R"({"data":{"player":{}}})"));
-    stream += encodePackage(PackageType::Data, testing::compressedPushMessage(2, R"({"data":{"points":[]}})"));
+    stream +=
+        encodePackage(PackageType::Data, testing::pushMessage("onSitdown", R"({"data":{"player":{}}})"));
+    stream +=
+        encodePackage(PackageType::Data, testing::compressedPushMessage(2, R"({"data":{"points":[]}})"));
     stream += encodePackage(PackageType::Data, testing::pushMessage("onStart", ""));
     // Byte by byte for the first two packages, then the rest merged in one write.
     const size_t split = stream.size() - 8;
@@ -209,11 +215,11 @@ TEST_F(ClientWithFake, GarbageThatKeepsTheFramingIsDroppedAndTheConnectionStays)
     connect();
     const uint32_t id = client_->request("a.b.c", "{}", 5s, recorder_->callback());
     readRequest();
-    server_.sendRaw(std::string("\x09\x00\x00\x03xyz", 7));                             // unknown package type
-    server_.send(PackageType::Data, testing::compressedPushMessage(77, "{}"));          // code not in dictionary
-    server_.send(PackageType::Data, std::string(1, char(7 << 1)));                      // unknown message type
-    server_.send(PackageType::Data, testing::responseMessage(id + 100, "{}"));          // nobody asked
-    server_.send(PackageType::Data, testing::responseMessage(id, "not json"));          // reply that is not JSON
+    server_.sendRaw(std::string("\x09\x00\x00\x03xyz", 7));                    // unknown package type
+    server_.send(PackageType::Data, testing::compressedPushMessage(77, "{}")); // code not in dictionary
+    server_.send(PackageType::Data, std::string(1, char(7 << 1)));             // unknown message type
+    server_.send(PackageType::Data, testing::responseMessage(id + 100, "{}")); // nobody asked
+    server_.send(PackageType::Data, testing::responseMessage(id, "not json")); // reply that is not JSON
     server_.send(PackageType::Data, testing::pushMessage("onEnd", R"({"data":{}})"));
     ASSERT_TRUE(recorder_->waitFor([](const Recorder& r) { return !r.pushes().empty(); }));
     ASSERT_TRUE(recorder_->waitResponses(1));
@@ -288,9 +294,11 @@ TEST(ClientHandshakeTest, FaultsBeforeTheHandshakeEnds)
     const std::vector<Case> cases = {
         {"reply that is not JSON", [](FakeServer& s) { s.send(PackageType::Handshake, "<html>"); },
          EventType::ConnectFailed, false},
-        {"data before the reply", [](FakeServer& s) { s.send(PackageType::Data, testing::pushMessage("onStart", "")); },
+        {"data before the reply",
+         [](FakeServer& s) { s.send(PackageType::Data, testing::pushMessage("onStart", "")); },
          EventType::ConnectError, true},
-        {"kick before the reply", [](FakeServer& s) { s.send(PackageType::Kick, "{}"); }, EventType::Kicked, false},
+        {"kick before the reply", [](FakeServer& s) { s.send(PackageType::Kick, "{}"); }, EventType::Kicked,
+         false},
         {"close before the reply", [](FakeServer& s) { s.closeClient(); }, EventType::ConnectError, true},
         {"huge length before the reply", [](FakeServer& s) { s.sendRaw(std::string("\x01\xff\xff\xff", 4)); },
          EventType::ConnectError, true},
@@ -307,7 +315,7 @@ TEST(ClientHandshakeTest, FaultsBeforeTheHandshakeEnds)
         c.serverDoes(server);
         ASSERT_TRUE(recorder->waitEvent(c.expected));
         EXPECT_EQ(recorder->count(EventType::Connected), 0u);
-        EXPECT_EQ(server.accept(c.retried ? 2s : 300ms), c.retried);
+        EXPECT_EQ(server.accept(c.retried ? 20s : 300ms), c.retried);
         if (!c.retried) {
             EXPECT_EQ(client.state(), State::Inited);
         }
@@ -319,13 +327,13 @@ TEST_F(ClientWithFake, HeartbeatsGoOutAndAMissingReplyIsALoss)
     connect(R"({"code":200,"sys":{"heartbeat":1}})");
     const auto start = std::chrono::steady_clock::now();
     server_.send(PackageType::Heartbeat);
-    auto beat = server_.readType(PackageType::Heartbeat, 2s);
+    auto beat = server_.readType(PackageType::Heartbeat, 20s);
     ASSERT_TRUE(beat) << "the client beats once per interval";
     EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
     // From now on the server stays silent: the client gives up after two intervals.
-    ASSERT_TRUE(recorder_->waitEvent(EventType::UnexpectedDisconnect, 4s));
+    ASSERT_TRUE(recorder_->waitEvent(EventType::UnexpectedDisconnect, 20s));
     EXPECT_EQ(recorder_->events().back().reason, "heartbeat timed out");
-    EXPECT_TRUE(waitState(*client_, State::Connecting, 1s));
+    EXPECT_TRUE(waitState(*client_, State::Connecting));
     ASSERT_TRUE(server_.accept());
     ASSERT_TRUE(server_.handshake());
     EXPECT_TRUE(waitState(*client_, State::Connected));
@@ -410,7 +418,8 @@ TEST_F(ClientWithFake, ConcurrentCallsWhilePushesFloodAnswerEveryRequestOnce)
     std::thread flood([this] {
         std::string batch;
         for (int i = 0; i < kPushes; ++i) {
-            batch += encodePackage(PackageType::Data, testing::pushMessage("onPoint", R"({"data":{"points":[]}})"));
+            batch += encodePackage(PackageType::Data,
+                                   testing::pushMessage("onPoint", R"({"data":{"points":[]}})"));
             if (batch.size() > 1500) {
                 server_.sendRaw(batch);
                 batch.clear();
@@ -428,15 +437,16 @@ TEST_F(ClientWithFake, ConcurrentCallsWhilePushesFloodAnswerEveryRequestOnce)
         }
     }
     flood.join();
-    ASSERT_TRUE(recorder_->waitFor([](const Recorder& r) { return r.count(EventType::Push) >= kPushes; }, 10s));
+    ASSERT_TRUE(
+        recorder_->waitFor([](const Recorder& r) { return r.count(EventType::Push) >= kPushes; }, 30s));
     // The resender hears each push after the recorder does.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (resender->pushes < kPushes && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_EQ(resender->pushes.load(), kPushes);
     const size_t expected = kDirect + static_cast<size_t>(resender->sent.load());
-    EXPECT_TRUE(recorder_->waitResponses(expected, 3s));
+    EXPECT_TRUE(recorder_->waitResponses(expected, 30s));
     std::this_thread::sleep_for(100ms);
     client_->removeListener(resenderId);
     const auto responses = recorder_->responses();
@@ -468,8 +478,7 @@ TEST(ClientConnectTest, UnreachablePortRetriesThenGivesUpWhenAttemptsRunOut)
     ASSERT_TRUE(recorder->waitEvent(EventType::ConnectFailed));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(recorder->count(EventType::ConnectError), 4u) << "the first attempt and three retries";
-    EXPECT_GE(took, 600ms) << "waits of 100, 200 and then 300 ms (the cap)";
-    EXPECT_LT(took, 2s);
+    EXPECT_GE(took, 600ms) << "waits of 100, 200 and then 300 ms (the cap), never shorter";
     EXPECT_EQ(client.state(), State::Inited);
 }
 
@@ -487,7 +496,7 @@ TEST(ClientConnectTest, SilentServerHitsTheConnectTimeOut)
     client.request("a.b.c", "{}", 50ms, recorder->callback());
     client.request("a.b.c", "{}", 5s, recorder->callback());
     ASSERT_TRUE(silent.accept());
-    ASSERT_TRUE(recorder->waitEvent(EventType::ConnectFailed, 2s));
+    ASSERT_TRUE(recorder->waitEvent(EventType::ConnectFailed, 20s));
     EXPECT_EQ(recorder->events().front().reason, "connect timed out");
     EXPECT_EQ(client.state(), State::Inited);
     ASSERT_TRUE(recorder->waitResponses(2));

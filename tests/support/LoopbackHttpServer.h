@@ -76,9 +76,10 @@ private:
     std::map<std::string, int> hits_;
 };
 
-// Steps frames until the condition holds or the wall-clock limit passes.
+// Steps frames until the condition holds; the wall-clock limit only ends a hung test.
 template <typename Driver, typename Condition>
-bool stepUntil(Driver& driver, Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+bool stepUntil(Driver& driver, Condition condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

@@ -330,11 +330,19 @@ void Proxy::run(const std::atomic<bool>& stop, const std::atomic<Mode>& mode)
 {
     std::vector<pollfd> fds;
     while (!stop) {
-        const bool broken = mode == Mode::Broken;
+        const Mode current = mode;
+        const bool broken = current == Mode::Broken;
         if (broken && !broken_) {
             breakOpenConnections();
         }
         broken_ = broken;
+        if (current != seenMode_) {
+            // Tests wait for this line: every connection from here on sees the new mode.
+            seenMode_ = current;
+            log("mode: %s", current == Mode::Broken   ? "broken"
+                            : current == Mode::Healed ? "healed"
+                                                      : "normal");
+        }
         fds.clear();
         fds.push_back({listener_, POLLIN, 0});
         const auto now = Clock::now();

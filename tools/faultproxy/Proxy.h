@@ -74,6 +74,7 @@ private:
     int listener_ = -1;
     int nextId_ = 1;
     bool broken_ = false;
+    Mode seenMode_ = Mode::Normal;
     std::vector<std::unique_ptr<Connection>> connections_;
     FILE* log_ = nullptr;
 };

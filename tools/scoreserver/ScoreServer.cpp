@@ -17,7 +17,8 @@ bool isSentHeader(const std::string& name)
 
 } // namespace
 
-ScoreServer::ScoreServer(PlayerStore& store, std::optional<BattleAddress> battle, std::optional<StaticFolder> files)
+ScoreServer::ScoreServer(PlayerStore& store, std::optional<BattleAddress> battle,
+                         std::optional<StaticFolder> files)
     : api_(store, std::move(battle)), files_(std::move(files))
 {
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
@@ -68,7 +69,7 @@ Reply ScoreServer::answer(const httplib::Request& req)
         return controls_.handle({req.method, req.path, {req.params.begin(), req.params.end()}, req.body});
     }
 
-    const std::optional<Fault> fault = controls_.takeFault();
+    const std::optional<Fault> fault = controls_.takeFault(req.path);
     LoggedRequest logged{req.method, req.path, req.target, {}, req.body, fault ? faultName(fault->kind) : ""};
     for (const auto& [name, value] : req.headers) {
         if (isSentHeader(name)) {
@@ -77,15 +78,22 @@ Reply ScoreServer::answer(const httplib::Request& req)
     }
     controls_.record(std::move(logged));
 
-    if (fault && fault->kind != Fault::Kind::Delay) {
+    if (fault && fault->kind != Fault::Kind::Delay && fault->kind != Fault::Kind::Hold) {
         return faultReply(*fault);
     }
-    if (fault && !controls_.delay(std::chrono::milliseconds(fault->delayMs))) {
+    if (fault && fault->kind == Fault::Kind::Delay &&
+        !controls_.delay(std::chrono::milliseconds(fault->delayMs))) {
+        return failure(503, "shutting down");
+    }
+    if (fault && fault->kind == Fault::Kind::Hold && !controls_.hold(*fault)) {
         return failure(503, "shutting down");
     }
 
-    ApiRequest request{req.method, req.path, {req.params.begin(), req.params.end()},
-                       req.get_header_value("Content-Type"), req.body};
+    ApiRequest request{req.method,
+                       req.path,
+                       {req.params.begin(), req.params.end()},
+                       req.get_header_value("Content-Type"),
+                       req.body};
     if (auto reply = api_.handle(request)) {
         return *reply;
     }
@@ -100,8 +108,8 @@ void ScoreServer::send(const Reply& reply, httplib::Response& res)
     res.status = reply.status;
     if (reply.dropConnection) {
         // The promised body never comes: the provider fails and httplib closes the connection.
-        res.set_content_provider(
-            1, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(1, "application/json",
+                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         return;
     }
     res.set_content(reply.body, reply.contentType.c_str());

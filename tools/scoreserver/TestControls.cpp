@@ -15,9 +15,9 @@ struct KindName {
 };
 
 const KindName kKinds[] = {
-    {Fault::Kind::Code, "code"},       {Fault::Kind::Status, "status"}, {Fault::Kind::NotJson, "not_json"},
-    {Fault::Kind::Empty, "empty"},     {Fault::Kind::Body, "body"},     {Fault::Kind::Delay, "delay"},
-    {Fault::Kind::Close, "close"},
+    {Fault::Kind::Code, "code"},   {Fault::Kind::Status, "status"}, {Fault::Kind::NotJson, "not_json"},
+    {Fault::Kind::Empty, "empty"}, {Fault::Kind::Body, "body"},     {Fault::Kind::Delay, "delay"},
+    {Fault::Kind::Close, "close"}, {Fault::Kind::Hold, "hold"},
 };
 
 std::optional<std::string> single(const ControlRequest& request, const std::string& key)
@@ -92,6 +92,7 @@ Reply faultReply(const Fault& fault)
         reply.dropConnection = true;
         break;
     case Fault::Kind::Delay:
+    case Fault::Kind::Hold:
         break;
     }
     return reply;
@@ -112,6 +113,13 @@ Reply TestControls::handle(const ControlRequest& request)
         std::lock_guard<std::mutex> lock(mutex_);
         faults_.clear();
         return success();
+    }
+    if (what == "release" && request.method == "POST") {
+        return release(request);
+    }
+    if (what == "held" && request.method == "GET") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return success({{"held", held_}});
     }
     if (what == "log" && request.method == "GET") {
         return log();
@@ -136,19 +144,50 @@ Reply TestControls::addFault(const ControlRequest& request)
         }
     }
     if (!known) {
-        return failure(400, "kind must be one of code, status, not_json, empty, body, delay, close");
+        return failure(400, "kind must be one of code, status, not_json, empty, body, delay, close, hold");
     }
     if (fault.kind == Fault::Kind::Body) {
         fault.status = 200;
         fault.body = request.body;
     }
-    if (!readParam(request, "count", 1, 1000, fault.remaining) || !readParam(request, "status", 200, 599, fault.status) ||
+    if (!readParam(request, "count", 1, 1000, fault.remaining) ||
+        !readParam(request, "status", 200, 599, fault.status) ||
         !readParam(request, "code", INT32_MIN, INT32_MAX, fault.code) ||
         !readParam(request, "delay_ms", 0, 60000, fault.delayMs)) {
         return failure(400, "count (1-1000), status (200-599), code or delay_ms (0-60000) is malformed");
     }
+    if (request.params.count("path") > 1 || request.params.count("name") > 1) {
+        return failure(400, "path and name may be given once");
+    }
+    if (request.params.count("path") == 1) {
+        fault.path = request.params.find("path")->second;
+        if (fault.path.empty() || fault.path.front() != '/') {
+            return failure(400, "path must start with /");
+        }
+    }
+    if (request.params.count("name") == 1) {
+        if (fault.kind != Fault::Kind::Hold) {
+            return failure(400, "name belongs to a hold");
+        }
+        fault.holdName = request.params.find("name")->second;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
+    fault.holdAfter = releases_[fault.holdName];
     faults_.push_back(std::move(fault));
+    return success();
+}
+
+Reply TestControls::release(const ControlRequest& request)
+{
+    if (request.params.count("name") > 1) {
+        return failure(400, "name may be given once");
+    }
+    const std::string name = request.params.count("name") == 1 ? request.params.find("name")->second : "";
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++releases_[name];
+    }
+    stopped_.notify_all();
     return success();
 }
 
@@ -173,17 +212,23 @@ Reply TestControls::log()
     return success(std::move(list));
 }
 
-std::optional<Fault> TestControls::takeFault()
+std::optional<Fault> TestControls::takeFault(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (faults_.empty()) {
-        return std::nullopt;
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (!it->path.empty() && it->path != path) {
+            continue;
+        }
+        Fault fault = *it;
+        if (--it->remaining <= 0) {
+            faults_.erase(it);
+        }
+        if (fault.kind == Fault::Kind::Hold) {
+            ++held_; // counted at once, so a test that sees it logged also sees it held
+        }
+        return fault;
     }
-    Fault fault = faults_.front();
-    if (--faults_.front().remaining <= 0) {
-        faults_.pop_front();
-    }
-    return fault;
+    return std::nullopt;
 }
 
 void TestControls::record(LoggedRequest request)
@@ -200,6 +245,14 @@ bool TestControls::delay(std::chrono::milliseconds duration)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     return !stopped_.wait_for(lock, duration, [this] { return stopping_; });
+}
+
+bool TestControls::hold(const Fault& fault)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopped_.wait(lock, [&] { return stopping_ || releases_[fault.holdName] > fault.holdAfter; });
+    --held_;
+    return !stopping_;
 }
 
 void TestControls::stop()

@@ -18,17 +18,20 @@
 namespace scoreserver {
 
 struct Fault {
-    enum class Kind { Code, Status, NotJson, Empty, Body, Delay, Close };
+    enum class Kind { Code, Status, NotJson, Empty, Body, Delay, Close, Hold };
     Kind kind = Kind::Code;
     int remaining = 1; // requests still to be answered this way
     int status = 500;
     int code = 500;
     int delayMs = 8000;
     std::string body;
+    std::string path;            // only requests to this path take it; "" takes any
+    std::string holdName;        // Hold: the name a release names
+    std::uint64_t holdAfter = 0; // Hold: the releases of that name made before it was queued
 };
 
 const char* faultName(Fault::Kind kind);
-// The answer a fault gives in place of the real one (not for Delay, which answers late but right).
+// The answer a fault gives in place of the real one (not for Delay and Hold, which answer late but right).
 Reply faultReply(const Fault& fault);
 
 struct LoggedRequest {
@@ -53,23 +56,28 @@ public:
 
     Reply handle(const ControlRequest& request);
 
-    // The misbehaviour for the request that has just arrived, if one is queued.
-    std::optional<Fault> takeFault();
+    // The first queued misbehaviour that applies to a request to `path`, if any.
+    std::optional<Fault> takeFault(const std::string& path);
     void record(LoggedRequest request);
 
     // Waits, unless the server stops first; false when it stopped.
     bool delay(std::chrono::milliseconds duration);
+    // Waits until the hold is released, unless the server stops first; false when it stopped.
+    bool hold(const Fault& fault);
     void stop();
 
 private:
     Reply addFault(const ControlRequest& request);
     Reply log();
+    Reply release(const ControlRequest& request);
 
     std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
     std::deque<Fault> faults_;
     std::deque<LoggedRequest> log_;
+    std::map<std::string, std::uint64_t> releases_; // per hold name
+    int held_ = 0;                                  // requests waiting on a hold now
     std::uint64_t sequence_ = 0;
 };
 

@@ -63,7 +63,7 @@ protected:
     void setOnline(bool online) { host_->setAnswer("isConnectionAvailable", online); }
 
     // Steps frames until the condition holds; false when the time ran out.
-    bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 3s)
+    bool stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!done()) {
@@ -76,7 +76,7 @@ protected:
         return true;
     }
     // Waits, without stepping a frame, until the client's own state is s.
-    bool waitClientState(int state, std::chrono::milliseconds timeout = 3s)
+    bool waitClientState(int state, std::chrono::milliseconds timeout = 20s)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (online_->client().getState() != state) {
@@ -88,7 +88,7 @@ protected:
         return true;
     }
     // Waits until everything the client reported is queued for the next frame.
-    bool waitQueued(size_t count, std::chrono::milliseconds timeout = 3s)
+    bool waitQueued(size_t count, std::chrono::milliseconds timeout = 20s)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (online_->client().queuedCount() < count) {
@@ -130,7 +130,7 @@ protected:
         ASSERT_TRUE(online_->getIsConnectGameServer());
     }
 
-    pomelo::Message readRequest(std::chrono::milliseconds timeout = 3s)
+    pomelo::Message readRequest(std::chrono::milliseconds timeout = 20s)
     {
         auto package = server_.readType(PackageType::Data, timeout);
         if (!package) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace battletest {
@@ -389,7 +389,7 @@ TEST_F(BattleFakeTest, AFloodOfPushesArrivesWholeAndInOrderWhileCallbacksSend)
             push("onPoint", R"({"data":{"points":[{"player_id":"a","point":)" + std::to_string(i) + "}]}}");
         }
     });
-    const bool all = stepUntil([&] { return seen.size() >= size_t(kPushes); }, 10s);
+    const bool all = stepUntil([&] { return seen.size() >= size_t(kPushes); }, 30s);
     serverThread.join();
     ASSERT_TRUE(all) << seen.size();
     for (int i = 0; i < kPushes; ++i) {

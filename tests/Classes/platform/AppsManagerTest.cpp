@@ -51,10 +51,10 @@ protected:
         engine::Log::setStderrEnabled(true);
     }
 
-    // Steps frames until the condition holds or a few real seconds pass.
+    // Steps frames until the condition holds; the real-time limit only ends a hung test.
     bool stepUntil(const std::function<bool()>& condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             driver_.step();
             if (condition()) {

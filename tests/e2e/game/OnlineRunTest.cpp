@@ -45,7 +45,7 @@ protected:
         pomelo::testing::BattleServer::Options options;
         options.botWaitMs = 300;
         options.countdownMs = 500;
-        options.autoStartMs = 3000;
+        options.autoStartMs = 60000; // announced, but only the start button starts it
         options.pointIntervalMs = 200;
         battle_ = std::make_unique<pomelo::testing::BattleServer>(options);
         ASSERT_TRUE(battle_->ready()) << battle_->startOutput();

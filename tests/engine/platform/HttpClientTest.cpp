@@ -8,6 +8,7 @@
 #include "engine/platform/HttpResponse.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -47,11 +48,13 @@ public:
         server_.Get("/echo", echo);
         server_.Post("/echo", echo);
         server_.Put("/echo", echo);
-        // Answers after ?ms= milliseconds, or at once when the test ends.
-        server_.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
-            const int ms = std::stoi(req.get_param_value("ms"));
+        // Answers once the test releases it (or the test ends), never by a clock.
+        server_.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+            ++held_;
+            wake_.notify_all();
+            wake_.wait(lock, [this] { return stopping_ || released_; });
+            --held_;
             res.set_content("slow answer", "text/plain");
         });
         // Answers in ?pieces= bytes, one every ?ms= milliseconds.
@@ -91,6 +94,20 @@ public:
     {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
+    // Waits until `count` requests wait on "/held"; the deadline only ends a hung test.
+    bool waitHeld(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return wake_.wait_for(lock, std::chrono::seconds(20), [&] { return held_ == count; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        wake_.notify_all();
+    }
 
 private:
     httplib::Server server_;
@@ -99,6 +116,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool released_ = false;
+    int held_ = 0;
 };
 
 // One delivered answer, copied out of the callback.
@@ -156,7 +175,7 @@ protected:
     }
 
     // Pumps the main-thread queue, as frames would, until `count` answers are in.
-    bool pumpUntil(size_t count, std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+    bool pumpUntil(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
         const auto deadline = Clock::now() + limit;
         while (answers.size() < count && Clock::now() < deadline) {
@@ -169,7 +188,7 @@ protected:
     // Waits until the worker has handed `count` answers to the main thread.
     static bool waitForQueued(size_t count)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (engine::MainThreadQueue::instance().pendingCount() < count && Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -238,31 +257,35 @@ TEST_F(HttpClientTest, MethodsHeadersAndBodiesGoOutAsGiven)
 
 TEST_F(HttpClientTest, RequestsRunSideBySide)
 {
-    send(server.url("/slow?ms=1500"), "slow");
+    send(server.url("/held"), "slow");
+    ASSERT_TRUE(server.waitHeld(1));
     send(server.url("/text"), "fast");
     ASSERT_TRUE(pumpUntil(1));
     EXPECT_EQ(answers.count("fast"), 1u);
     EXPECT_EQ(answers.count("slow"), 0u);
+    server.release();
     ASSERT_TRUE(pumpUntil(2));
     EXPECT_TRUE(answers["slow"].succeeded);
 }
 
 TEST_F(HttpClientTest, ReadTimeOutInForceAtSendTimeApplies)
 {
+    // Both are held until the strict one has given up: only its time-out can end it.
     client->setTimeoutForRead(1);
-    const auto strict = send(server.url("/slow?ms=4000"), "strict");
+    const auto strict = send(server.url("/held"), "strict");
     client->setTimeoutForRead(10);
-    const auto patient = send(server.url("/slow?ms=2000"), "patient");
+    const auto patient = send(server.url("/held"), "patient");
     client->setTimeoutForRead(1); // too late for the request under way
-    const auto sentAt = Clock::now();
 
     EXPECT_EQ(strict->getReadTimeout(), 1);
     EXPECT_EQ(patient->getReadTimeout(), 10);
-    ASSERT_TRUE(pumpUntil(2));
+    ASSERT_TRUE(pumpUntil(1, std::chrono::seconds(60)));
     EXPECT_FALSE(answers["strict"].succeeded);
     EXPECT_FALSE(answers["strict"].transferSucceeded);
     EXPECT_FALSE(answers["strict"].error.empty());
-    EXPECT_LT(answers["strict"].at - sentAt, std::chrono::milliseconds(3500));
+    EXPECT_EQ(answers.count("patient"), 0u) << "the patient one still waits";
+    server.release();
+    ASSERT_TRUE(pumpUntil(2));
     EXPECT_TRUE(answers["patient"].succeeded) << answers["patient"].error;
     EXPECT_EQ(answers["patient"].body, "slow answer");
 }
@@ -303,13 +326,13 @@ TEST_F(HttpClientTest, ConnectTimeOutInForceAtSendTimeApplies)
     client->setTimeoutForConnect(1);
     const auto request = send(hole.url(), "hole");
     client->setTimeoutForConnect(30);
-    const auto sentAt = Clock::now();
     EXPECT_EQ(request->getConnectTimeout(), 1);
-    ASSERT_TRUE(pumpUntil(1, std::chrono::milliseconds(8000)));
+    // A connection that never comes ends only by its time-out: the 1 s in force at
+    // the send, not the 30 s set after it, or this wait would run out first.
+    ASSERT_TRUE(pumpUntil(1, std::chrono::seconds(20)));
     EXPECT_FALSE(answers["hole"].succeeded);
     EXPECT_EQ(answers["hole"].code, 0);
     EXPECT_FALSE(answers["hole"].error.empty());
-    EXPECT_LT(answers["hole"].at - sentAt, std::chrono::milliseconds(4000));
 }
 
 // Accepts every connection and reads whatever comes, but never answers and
@@ -519,12 +542,26 @@ TEST_F(HttpClientTest, ShutdownWithARequestUnderWayIsPromptAndDeliversNothing)
 {
     const long before = engine::Ref::liveObjectCount();
     {
-        const auto request = send(server.url("/slow?ms=5000"), "abandoned");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto request = send(server.url("/held"), "abandoned");
+        ASSERT_TRUE(server.waitHeld(1));
     }
-    const auto start = Clock::now();
+    // Were the shutdown to wait for the answer, only this watchdog's release would end it.
+    std::atomic<bool> shutDown{false};
+    std::atomic<bool> watchdogReleased{false};
+    std::thread watchdog([&] {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!shutDown && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!shutDown) {
+            watchdogReleased = true;
+            server.release();
+        }
+    });
     HttpClient::destroyInstance();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    shutDown = true;
+    watchdog.join();
+    EXPECT_FALSE(watchdogReleased) << "the shutdown waited for the answer";
     engine::MainThreadQueue::instance().runPending();
     engine::AutoreleasePool::current().drain();
     EXPECT_TRUE(answers.empty());

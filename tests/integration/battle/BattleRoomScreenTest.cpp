@@ -57,6 +57,21 @@ protected:
         }
         return room;
     }
+    bool seatedOnServer(const std::string& id) const
+    {
+        const nlohmann::json rooms = nlohmann::json::parse(battle_->control("GET", "/rooms"), nullptr, false);
+        if (!rooms.is_array()) {
+            return true; // unknown: keep waiting
+        }
+        for (const auto& r : rooms) {
+            for (const auto& p : r.value("players", nlohmann::json::array())) {
+                if (p.value("player_id", "") == id) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     static std::vector<std::string> seatIds(const Battle& room)
     {
         std::vector<std::string> ids;
@@ -459,7 +474,7 @@ TEST_F(BattleRoomScreenTest, ADroppedConnectionReconnectsIntoTheHeldSeatAndLeave
     battle_->control("POST", "/drop", R"({"uid":")" + me_ + "\"}");
     ASSERT_TRUE(stepUntil([&] { return !Network::getInstance()->isLogin(); }));
     ASSERT_TRUE(stepUntil([&] { return Network::getInstance()->isLogin(); }, std::chrono::seconds(20)));
-    stepFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(stepUntil([&] { return room->getRoom().roomId == roomId && seatIds(*room)[1] == me_; }));
     EXPECT_EQ(room->getRoom().roomId, roomId) << "back in the room it held";
     EXPECT_EQ(seatIds(*room)[1], me_);
     EXPECT_TRUE(room->getDialogStack().empty()) << "no alert";
@@ -468,7 +483,7 @@ TEST_F(BattleRoomScreenTest, ADroppedConnectionReconnectsIntoTheHeldSeatAndLeave
     room->backClick();
     ASSERT_TRUE(
         stepUntil([&] { return screens_.opened[QzSceneManage::MAIN_SCENE] == 1; }, std::chrono::seconds(3)));
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(stepUntil([&] { return !seatedOnServer(me_); })) << "the leave reaches the server";
     const nlohmann::json rooms = nlohmann::json::parse(battle_->control("GET", "/rooms"), nullptr, false);
     ASSERT_TRUE(rooms.is_array());
     for (const auto& r : rooms) {

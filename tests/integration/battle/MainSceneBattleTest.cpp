@@ -24,7 +24,7 @@ protected:
     {
         battleOptions_.botWaitMs = 300;
         battleOptions_.countdownMs = 500;
-        battleOptions_.autoStartMs = 3000;
+        battleOptions_.autoStartMs = 60000; // announced, but only the start button starts it
         battleOptions_.pointIntervalMs = 200;
         BattleTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
@@ -69,15 +69,17 @@ TEST_F(MainSceneBattleTest, TheBattleCardLeadsThroughABattleWithBotsAndBackHome)
     driver_->tap(centreOf(*go));
     ASSERT_TRUE(stepUntil([&] { return screen<Battle>() != nullptr; }));
 
+    // Waits on the server run game time no faster than real time: the room's 30 s guard is
+    // game time, and frames many times faster than a player's let a slow server trip it.
     Battle* room = screen<Battle>();
-    ASSERT_TRUE(stepUntil([&] { return !room->getSeats()[1].player.id.empty(); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(stepUntil([&] { return !room->getSeats()[1].player.id.empty(); }, kHungTest, kRealTime))
         << "computer opponents sit down";
     // The room announces its start; seat 1 starts it early.
     auto* start = driver_->find<engine::Widget>("root/layerNode/startButton");
     ASSERT_TRUE(start && start->isVisible());
     ASSERT_TRUE(stepUntil([&] { return start->isEnabled(); }, std::chrono::seconds(5), kStill));
     driver_->tap(centreOf(*start));
-    ASSERT_TRUE(stepUntil([&] { return screen<BattleGame>() != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(stepUntil([&] { return screen<BattleGame>() != nullptr; }, kHungTest, kRealTime));
 
     // A finger plays for a while, then stops and the next tile falls.
     BattleGame* game = screen<BattleGame>();

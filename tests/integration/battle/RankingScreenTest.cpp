@@ -95,7 +95,7 @@ TEST_F(RankingScreenTest, PagesLoadAsThePlayerPullsUntilTheLastOne)
     EXPECT_EQ(list->getRows().size(), 24u) << "23 players and the own one";
     const size_t asked = logCount();
     pullEnd(list);
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), asked) << "a complete list asks no more";
 }
 
@@ -168,7 +168,7 @@ TEST_F(RankingScreenTest, SocialLoginOverlayThenTheFriendsRanking)
         }
         return false;
     }));
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle()); // the server has stored the list, not just received it
     RankDialogTableViewLayer* friends = RankDialogTableViewLayer::create();
     scene_->addChild(friends);
     friends->setRankType(RankAreaType::FRIENDS, RankSongType::CROWN_AND_STAR);

@@ -63,7 +63,9 @@ protected:
         network->addGameStartListener([&] { ++starts; });
         std::optional<bool> started;
         network->startGame([&](bool ok) { started = ok; }, 2);
-        ASSERT_TRUE(stepUntil([&] { return started.has_value() && starts == 1; }, std::chrono::seconds(10)));
+        ASSERT_TRUE(stepUntil([&] { return started.has_value() && starts == 1; }, std::chrono::seconds(10)))
+            << "started " << started.has_value() << ", starts " << starts << "; proxy log:\n"
+            << proxy_->log();
         EXPECT_TRUE(*started);
         std::optional<bool> uploaded;
         network->uploadScore(
@@ -91,8 +93,7 @@ protected:
         std::vector<QzInternetState> losses;
         network->addNetworkDisconnectionListener([&](QzInternetState state) { losses.push_back(state); });
 
-        proxy_->breakAll();
-        stepFor(std::chrono::milliseconds(50)); // the proxy sees the signal before the request
+        proxy_->breakAll(); // returns once the proxy has taken it in
         std::optional<bool> started;
         network->startGame([&](bool ok) { started = ok; }, 2);
         ASSERT_TRUE(stepUntil([&] { return started.has_value(); }, std::chrono::seconds(10)))

@@ -56,7 +56,7 @@ protected:
     {
         battleOptions_.botWaitMs = 300;
         battleOptions_.countdownMs = 500;
-        battleOptions_.autoStartMs = 3000;
+        battleOptions_.autoStartMs = 60000;   // announced, but only the start button starts it
         battleOptions_.pointIntervalMs = 150; // the bots finish within 7 s
         battleOptions_.heartbeatSeconds = 1;  // a silent link shows within 2 s
         BattleTest::SetUp();
@@ -158,14 +158,14 @@ TEST_P(BattleScreenFaultTest, TheBattleEndsOnTheResultOrTheAlertAndPaysAtMostOnc
     driver_->step();
     Battle* room = screen<Battle>();
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(stepUntil([&] { return !room->getSeats()[1].player.id.empty(); }, std::chrono::seconds(15)))
+    ASSERT_TRUE(stepUntil([&] { return !room->getSeats()[1].player.id.empty(); }, kHungTest, kRealTime))
         << "computer opponents sit down; proxy log:\n"
         << proxy_->log();
     auto* start = driver_->find<engine::Widget>("root/layerNode/startButton");
     ASSERT_TRUE(start && start->isVisible());
     ASSERT_TRUE(stepUntil([&] { return start->isEnabled(); }, std::chrono::seconds(5), kStill));
     room->buttonTouch(start, engine::Widget::TouchEventType::ENDED);
-    ASSERT_TRUE(stepUntil([&] { return screen<BattleGame>() != nullptr; }, std::chrono::seconds(15)))
+    ASSERT_TRUE(stepUntil([&] { return screen<BattleGame>() != nullptr; }, kHungTest, kRealTime))
         << proxy_->log();
     BattleGame* game = screen<BattleGame>();
 
@@ -181,7 +181,7 @@ TEST_P(BattleScreenFaultTest, TheBattleEndsOnTheResultOrTheAlertAndPaysAtMostOnc
         return (result && result->isFinalShown()) || alert() != nullptr || home();
     };
     int frames = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kHungTest;
     while (!ended() && frames < 60 * 120 && std::chrono::steady_clock::now() < deadline) {
         driver_->step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace integration {
 
@@ -31,16 +33,35 @@ void FaultProxy::stop()
 
 void FaultProxy::heal()
 {
-    if (process_.running()) {
-        kill(process_.pid(), SIGUSR1);
-    }
+    signalAndWait(SIGUSR1, "mode: healed");
 }
 
 void FaultProxy::breakAll()
 {
-    if (process_.running()) {
-        kill(process_.pid(), SIGUSR2);
+    signalAndWait(SIGUSR2, "mode: broken");
+}
+
+void FaultProxy::signalAndWait(int signal, const std::string& line)
+{
+    if (!process_.running()) {
+        return;
     }
+    auto seen = [&] {
+        const std::string text = log();
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const size_t before = seen();
+    kill(process_.pid(), signal);
+    // The deadline only ends a hung proxy.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(seen(), before) << "the proxy never took in the signal; its log:\n" << log();
 }
 
 std::string FaultProxy::log() const
@@ -57,7 +78,8 @@ int FaultProxy::connections() const
     int count = 0;
     for (std::string line; std::getline(lines, line);) {
         // "connection N: <fault>" opens each; later lines say how it ended.
-        if (line.find(" bytes ") == std::string::npos && line.find("from now on") == std::string::npos) {
+        if (line.rfind("connection ", 0) == 0 && line.find(" bytes ") == std::string::npos &&
+            line.find("from now on") == std::string::npos) {
             ++count;
         }
     }

@@ -22,15 +22,18 @@ public:
     ~FaultProxy() { stop(); }
     int port() const { return process_.port(); }
 
-    // New connections pass from now on.
+    // New connections pass from now on. Returns once the proxy has taken it in.
     void heal();
-    // Every connection gets the fault from now on, open ones included.
+    // Every connection gets the fault from now on, open ones included. Returns
+    // once the proxy has taken it in.
     void breakAll();
     // Connections accepted so far.
     int connections() const;
     std::string log() const;
 
 private:
+    void signalAndWait(int signal, const std::string& line);
+
     TempFolder folder_;
     ServerProcess process_;
 };

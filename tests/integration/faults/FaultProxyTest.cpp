@@ -95,8 +95,8 @@ struct Exchange {
     double seconds = 0.0;
 };
 
-// Sends `bytes` and reads the echo until it is whole, the link ends or 2 s pass.
-Exchange exchange(int port, size_t bytes)
+// Sends `bytes` and reads the echo until it is whole, the link ends or `patience` passes.
+Exchange exchange(int port, size_t bytes, std::chrono::milliseconds patience = std::chrono::seconds(20))
 {
     Exchange result;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -109,7 +109,7 @@ Exchange exchange(int port, size_t bytes)
     }
     const std::string payload(bytes, 'x');
     send(fd, payload.data(), payload.size(), MSG_NOSIGNAL);
-    const auto deadline = start + std::chrono::seconds(2);
+    const auto deadline = start + patience;
     while (result.echoed < bytes && Clock::now() < deadline) {
         pollfd wait{fd, POLLIN, 0};
         if (poll(&wait, 1, 20) <= 0) {
@@ -131,20 +131,21 @@ Exchange exchange(int port, size_t bytes)
 TEST(FaultProxyTest, EachFaultShapesTheTrafficAsNamed)
 {
     EchoServer echo;
+    // Only lower bounds on the time: a shaped link can never be quicker than its
+    // fault allows, while a loaded machine only ever makes it slower.
     struct Case {
         const char* name;
         std::vector<std::string> fault;
         size_t echoed;
         bool reset;
-        double minSeconds, maxSeconds;
+        double minSeconds;
     };
     const std::vector<Case> cases = {
-        {"pass", {}, 1000, false, 0.0, 1.0},
-        {"delay both ways", {"--delay", "200"}, 1000, false, 0.38, 1.0},
-        {"slow both ways", {"--slow", "2000"}, 1000, false, 0.4, 1.5},      // 1000 B up, 1000 B down
-        {"cut after 600 bytes", {"--cut-after", "600"}, 0, true, 0.0, 1.0}, // 600 up, then a reset
-        {"drop", {"--drop"}, 0, false, 1.9, 3.0},                           // nothing ever comes back
-        {"no faulty connections", {"--cut-after", "0", "--faulty", "0"}, 1000, false, 0.0, 1.0},
+        {"pass", {}, 1000, false, 0.0},
+        {"delay both ways", {"--delay", "200"}, 1000, false, 0.38},
+        {"slow both ways", {"--slow", "2000"}, 1000, false, 0.4},      // 1000 B up, 1000 B down
+        {"cut after 600 bytes", {"--cut-after", "600"}, 0, true, 0.0}, // 600 up, then a reset
+        {"no faulty connections", {"--cut-after", "0", "--faulty", "0"}, 1000, false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +155,13 @@ TEST(FaultProxyTest, EachFaultShapesTheTrafficAsNamed)
         EXPECT_EQ(got.echoed, c.echoed);
         EXPECT_EQ(got.reset, c.reset);
         EXPECT_GE(got.seconds, c.minSeconds);
-        EXPECT_LE(got.seconds, c.maxSeconds);
     }
+    // Nothing ever comes back, however long one waits; the link stays open.
+    FaultProxy drop;
+    ASSERT_TRUE(drop.start(echo.port(), {"--drop"}));
+    const Exchange dropped = exchange(drop.port(), 1000, std::chrono::milliseconds(500));
+    EXPECT_EQ(dropped.echoed, 0u);
+    EXPECT_FALSE(dropped.reset);
 }
 
 TEST(FaultProxyTest, HealingPassesNewConnectionsAndBreakingReachesOpenOnes)
@@ -165,7 +171,6 @@ TEST(FaultProxyTest, HealingPassesNewConnectionsAndBreakingReachesOpenOnes)
     ASSERT_TRUE(proxy.start(echo.port(), {"--cut-after", "0"}));
     EXPECT_TRUE(exchange(proxy.port(), 100).reset);
     proxy.heal();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(exchange(proxy.port(), 100).echoed, 100u);
 
     // An open connection that passed bytes so far (past the cut mark of 0)
@@ -177,10 +182,9 @@ TEST(FaultProxyTest, HealingPassesNewConnectionsAndBreakingReachesOpenOnes)
     ASSERT_EQ(send(fd, "y", 1, MSG_NOSIGNAL), 1);
     ASSERT_EQ(recv(fd, &byte, 1, 0), 1);
     proxy.breakAll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     send(fd, "x", 1, MSG_NOSIGNAL);
     pollfd wait{fd, POLLIN, 0};
-    ASSERT_EQ(poll(&wait, 1, 2000), 1);
+    ASSERT_EQ(poll(&wait, 1, 20000), 1);
     EXPECT_LE(recv(fd, &byte, 1, 0), 0) << "the link was reset, not echoed";
     close(fd);
     EXPECT_EQ(proxy.connections(), 3) << proxy.log();

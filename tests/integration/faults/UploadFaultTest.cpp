@@ -45,7 +45,7 @@ protected:
         std::vector<bool> answers;
         upload([&](bool ok) { answers.push_back(ok); });
         EXPECT_TRUE(stepUntil([&] { return !answers.empty(); }, std::chrono::seconds(40)));
-        stepFor(std::chrono::milliseconds(200)); // a second answer would come now
+        EXPECT_TRUE(settle()); // a second answer would have come by now
         return answers;
     }
     std::vector<bool> uploadSong(int score, int budget)

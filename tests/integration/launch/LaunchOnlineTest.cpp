@@ -88,7 +88,7 @@ private:
 TEST_F(LaunchOnlineTest, AColdStartLogsInAsAGuestTakesTheServersProgressAndOpensTheIntro)
 {
     start();
-    ASSERT_TRUE(stepUntil([&] { return screen<Start>() != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(stepUntil([&] { return screen<Start>() != nullptr; }));
     const PlayerInfo me = Manager::getMyPlayerInfo();
     EXPECT_FALSE(me.id.empty());
     EXPECT_EQ(Manager::getLoginStatus(), LoginStatus::QUICK);
@@ -100,7 +100,7 @@ TEST_F(LaunchOnlineTest, AColdStartLogsInAsAGuestTakesTheServersProgressAndOpens
 TEST_F(LaunchOnlineTest, ASlowLoginHoldsTheHandOverUntilItAnswers)
 {
     Manager::setIsNotFirstStartGame();
-    fault("kind=delay&delay_ms=1500");
+    hold("/v2/user", "login");
     start();
     auto loading = [&]() -> Loading& {
         Loading* shown = screen<Loading>();
@@ -111,9 +111,10 @@ TEST_F(LaunchOnlineTest, ASlowLoginHoldsTheHandOverUntilItAnswers)
     };
     ASSERT_TRUE(stepUntil([&] { return loading().getLoadStep() == Loading::kStepsAfterLoad; }));
     EXPECT_FALSE(loading().getIsLoginFinished());
-    stepFor(std::chrono::milliseconds(200));
+    driver_->stepSeconds(2.0f);
     EXPECT_NE(screen<Loading>(), nullptr) << "no hand-over before the login has answered";
-    ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, std::chrono::seconds(10)));
+    release("login");
+    ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }));
     EXPECT_FALSE(Manager::getMyPlayerInfo().id.empty());
 }
 
@@ -122,9 +123,9 @@ TEST_F(LaunchOnlineTest, AGarbledServerStillReachesTheMainSceneWhichLogsInAgain)
     Manager::setIsNotFirstStartGame();
     engine::UserDefault::getInstance().setInt("_c_n_",
                                               250); // stored, not uploaded: the faults meet the logins
-    fault("kind=not_json&count=3");                 // the first try and both retries
+    fault("kind=not_json&count=3&path=/v2/user");   // the first try and both retries
     start();
-    ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(stepUntil([&] { return screen<MainScene>() != nullptr; }));
     EXPECT_EQ(Manager::getCoinNumber(), 250) << "nothing stored is lost";
     // The start-up login failed three times; the main scene's own login,
     // sent while it was built, succeeded.
@@ -140,11 +141,13 @@ TEST_F(LaunchOnlineTest, ARebuiltMainSceneKeepsItsWorldBestRequest)
     signInAsGuest();
     Manager::setIsNotFirstStartGame();
     MainScene::setMainSceneMode(0);
-    fault("kind=delay&delay_ms=400");
+    hold("/rank/speed", "best"); // the first scene's request is still out when it is rebuilt
     Manager::goScene(QzSceneManage::MAIN_SCENE);
     driver_->step();
     Manager::goScene(QzSceneManage::MAIN_SCENE); // as a sign-in makes a fresh one
     driver_->step();
+    ASSERT_TRUE(waitUntilHeld(1));
+    release("best");
     auto tip = [&] {
         MainScene* main = screen<MainScene>();
         auto* list = main->getChildren().front()->getChildByName<engine::ListView>("ListView");
@@ -184,15 +187,17 @@ TEST_F(LaunchOnlineTest, AMainSceneAfterTheResultKeepsItsWorldBestRequest)
 TEST_F(LaunchOnlineTest, ALoginAnswerForAMainSceneThatLeftTouchesNothing)
 {
     Manager::setIsNotFirstStartGame();
-    fault("kind=delay&delay_ms=300");
+    hold("/v2/user", "login");
     Manager::goScene(QzSceneManage::MAIN_SCENE); // its login retry goes out
     driver_->step();
     SceneTable::set(QzSceneManage::REWARD, [] { return engine::Layer::create(); });
     Manager::goScene(QzSceneManage::REWARD);
     driver_->step();
     engine::AutoreleasePool::current().drain();
+    ASSERT_TRUE(waitUntilHeld(1));
+    release("login");
     ASSERT_TRUE(stepUntil([&] { return !Manager::getMyPlayerInfo().id.empty(); }));
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     SUCCEED() << "the answer found no scene and left it alone";
 }
 

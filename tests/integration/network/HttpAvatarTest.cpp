@@ -115,7 +115,7 @@ TEST_F(HttpAvatarTest, BuiltInAvatarsAreFramesScaledToTheSize)
              {"1", 0}, {"2", 1}, {"3", 2}, {"0", -1}, {"", -1}, {"-5", -1}, {"https://x/1", -1}}) {
         EXPECT_EQ(GetAvatarIndex(text), index) << text;
     }
-    stepFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 0u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(HttpAvatarTest, OneDownloadServesEverySpriteAndLaterOnesComeFromTheFile)
     RefPtr<Sprite> third = avatarSprite();
     show(url_, third.get());
     EXPECT_TRUE(showsPicture(third.get(), 8)); // at once, from the file
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 1u);
 }
 
@@ -180,19 +180,21 @@ TEST_F(HttpAvatarTest, AFailedDownloadIsNotRepeatedAndChangesNothing)
     const std::string missing = "http://127.0.0.1:" + std::to_string(server_.port()) + "/social/404/picture";
     RefPtr<Sprite> sprite = avatarSprite();
     show(missing, sprite.get());
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle()); // the failure is in
+    EXPECT_EQ(logCount(), 1u);
     EXPECT_EQ(sprite->getContentSize().width, 10.0f); // still the built-in picture
     show(missing, avatarSprite().get());
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 1u);
 
     // Addresses other than http and https are never fetched.
     show("file:///etc/passwd", avatarSprite().get());
     show("0", avatarSprite().get());
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 1u);
     // ... and no sprite is kept waiting for them.
-    const std::string never = HttpAvatar::cacheFileName("file:///etc/passwd", fileNameOf("file:///etc/passwd") + ".jpg");
+    const std::string never =
+        HttpAvatar::cacheFileName("file:///etc/passwd", fileNameOf("file:///etc/passwd") + ".jpg");
     EXPECT_EQ(HttpAvatar::getInstance()->waitingSpriteCount(never), 0u);
 }
 
@@ -203,8 +205,8 @@ TEST_F(HttpAvatarTest, ADownloadThatIsNoPictureNeverReplacesAGoodOne)
     writeFile(staticFolder_ + "/social/1001/picture", "<html>rate limited</html>");
     RefPtr<Sprite> sprite = avatarSprite();
     show(url_, sprite.get());
-    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }));
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(logCount(), 1u);
     EXPECT_EQ(readFile(cachePath()), blue_);
     EXPECT_TRUE(showsPicture(sprite.get(), 16));
     EXPECT_TRUE(HttpAvatar::getInstance()->getDownloadedFiles().empty());
@@ -213,7 +215,6 @@ TEST_F(HttpAvatarTest, ADownloadThatIsNoPictureNeverReplacesAGoodOne)
 
 TEST_F(HttpAvatarTest, AnErasedSpriteIsLeftAlone)
 {
-    fault("kind=delay&delay_ms=200");
     RefPtr<Sprite> kept = avatarSprite();
     RefPtr<Sprite> erased = avatarSprite();
     show(url_, kept.get());
@@ -226,14 +227,16 @@ TEST_F(HttpAvatarTest, AnErasedSpriteIsLeftAlone)
     EXPECT_EQ(erased->getContentSize().width, 10.0f);
 }
 
-TEST_F(HttpAvatarTest, ASlowPictureServerIsGivenUpAfterThreeSeconds)
+TEST_F(HttpAvatarTest, APictureServerThatNeverAnswersIsGivenUp)
 {
-    fault("kind=delay&delay_ms=4000");
+    hold("/social/1001/picture");
     RefPtr<Sprite> sprite = avatarSprite();
     show(url_, sprite.get());
-    stepFor(std::chrono::milliseconds(4600), kStill); // the server answers at 4 s, too late
+    ASSERT_TRUE(waitUntilHeld(1));
+    ASSERT_TRUE(settle(kStill)) << "only the client's read time-out ends the download";
     EXPECT_EQ(sprite->getContentSize().width, 10.0f);
     EXPECT_FALSE(std::filesystem::exists(cachePath()));
+    release();
 }
 
 } // namespace

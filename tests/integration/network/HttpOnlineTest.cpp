@@ -5,6 +5,8 @@
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 
+#include "engine/platform/HttpClient.h"
+
 #include <optional>
 
 namespace integration {
@@ -268,31 +270,30 @@ TEST_F(HttpOnlineTest, WithoutNetworkEveryOperationAnswersAtOnceAndSendsNothing)
     online->uploadUserVersion("1", {}, record);
     online->uploadSongRecord(5, record);
     EXPECT_EQ(states, std::vector<QzInternetState>(6, QzInternetState::NO_NETWORK));
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 0u);
 }
 
 TEST_F(HttpOnlineTest, TwoRequestsAreSentTogetherAndASilentServerTimesOutAfterSevenSeconds)
 {
-    // The first request is held past the client's 7 s; the second is answered at once.
-    fault("kind=delay&delay_ms=12000");
+    // The first request is never answered; the second is answered at once.
+    hold("/rank/speed");
     std::optional<QzInternetState> slow;
     std::optional<QzInternetState> quick;
-    const auto start = std::chrono::steady_clock::now();
     HttpOnline::getInstance()->getRank(0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
                                        [&](QzInternetState s, std::vector<PlayerInfo>) { slow = s; });
-    // The held request must be the one that reaches the server first.
-    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }));
+    EXPECT_EQ(engine::HttpClient::getInstance()->getTimeoutForConnect(), 7);
+    EXPECT_EQ(engine::HttpClient::getInstance()->getTimeoutForRead(), 7);
+    ASSERT_TRUE(waitUntilHeld(1));
     HttpOnline::getInstance()->quickLogin(
         [&](QzInternetState s, PlayerInfo, std::string, int) { quick = s; });
     ASSERT_TRUE(stepUntil([&] { return quick.has_value(); }));
     EXPECT_FALSE(slow.has_value());
     EXPECT_EQ(quick, QzInternetState::SUCCESS);
-    ASSERT_TRUE(stepUntil([&] { return slow.has_value(); }, std::chrono::seconds(12)));
-    const auto waited = std::chrono::steady_clock::now() - start;
+    // Only the client's time-out can end it.
+    ASSERT_TRUE(stepUntil([&] { return slow.has_value(); }, std::chrono::seconds(40)));
     EXPECT_EQ(slow, QzInternetState::SERVER_FAILURE);
-    EXPECT_GE(waited, std::chrono::milliseconds(6900));
-    EXPECT_LT(waited, std::chrono::milliseconds(11000));
+    release();
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "network/Network.h"
 #include "state/Manager.h"
 
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/HttpClient.h"
+
 #include <optional>
 
 namespace integration {
@@ -70,7 +73,7 @@ TEST_F(NetworkTest, ABudgetOfNSendsNPlusOneRequestsThenReportsFalseOnce)
             std::vector<bool> results;
             operation.start([&](bool ok) { results.push_back(ok); }, budget);
             ASSERT_TRUE(stepUntil([&] { return !results.empty(); })) << operation.name;
-            stepFor(std::chrono::milliseconds(100));
+            ASSERT_TRUE(settle()) << operation.name;
             EXPECT_EQ(results, std::vector<bool>{false}) << operation.name << " budget " << budget;
             EXPECT_EQ(logCount(), static_cast<size_t>(budget + 1)) << operation.name << " budget " << budget;
             control("DELETE", "/__control/fault");
@@ -101,7 +104,7 @@ TEST_F(NetworkTest, WithoutNetworkEveryOperationFailsInsideTheCallEvenWithoutALi
         operation.start([&](bool ok) { results.push_back(ok); }, -1);
         EXPECT_EQ(results, std::vector<bool>{false}) << operation.name;
     }
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 0u);
     // Each operation has ended: with the network back they send again.
     setOnline(true);
@@ -122,14 +125,13 @@ TEST_F(NetworkTest, EveryStopDropsItsCallbackAndTheOperationCanStartAgain)
     const std::vector<Operation> all = operations();
     for (size_t i = 0; i < all.size(); ++i) {
         control("DELETE", "/__control/log");
-        fault("kind=delay&delay_ms=150");
         bool stoppedHeard = false;
         all[i].start([&](bool) { stoppedHeard = true; }, 2);
         stops[i]();
         std::optional<bool> again;
         all[i].start([&](bool ok) { again = ok; }, 2); // not busy any more: sent at once
         ASSERT_TRUE(stepUntil([&] { return again.has_value(); })) << all[i].name;
-        stepFor(std::chrono::milliseconds(300)); // the stopped request's answer comes too
+        ASSERT_TRUE(settle()) << all[i].name; // the stopped request's answer comes too
         EXPECT_FALSE(stoppedHeard) << all[i].name;
         EXPECT_EQ(again, std::optional<bool>(true)) << all[i].name;
         EXPECT_EQ(logCount(), 2u) << all[i].name;
@@ -142,13 +144,13 @@ TEST_F(NetworkTest, AnUnlimitedBudgetWaitsLongerBetweenTriesUntilSuccess)
     fault("kind=code&count=3");
     std::vector<bool> results;
     Network::getInstance()->uploadMyInfo([&](bool ok) { results.push_back(ok); }, -1);
-    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill));
+    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(20), kFrozen));
     // Waits of 1 s, 2 s and 4 s of game time come between the four sends.
     const std::vector<float> waits = {1.0f, 2.0f, 4.0f};
     for (size_t i = 0; i < waits.size(); ++i) {
-        stepFor(std::chrono::milliseconds(400), kStill); // the failed answer arrives
+        ASSERT_TRUE(settle(kFrozen)); // the failed answer is in and the next try waits
         driver_->stepSeconds(waits[i] - 0.1f);
-        stepFor(std::chrono::milliseconds(50), kStill);
+        ASSERT_TRUE(settle(kFrozen));
         EXPECT_EQ(logCount(), i + 1) << "sent again before its wait";
         ASSERT_TRUE(stepUntil([&] { return logCount() == i + 2; })) << "retry " << i + 1;
     }
@@ -165,11 +167,11 @@ TEST_F(NetworkTest, AStopEndsAnUnlimitedRetryLoop)
     Network::getInstance()->getRank(
         0, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
         [&](bool, std::vector<PlayerInfo>) { called = true; }, -1);
-    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill));
-    stepFor(std::chrono::milliseconds(150), kStill);
+    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(20), kFrozen));
+    ASSERT_TRUE(settle(kFrozen));          // the failure is in: the next try waits
     Network::getInstance()->stopGetRank(); // the screen that asked has gone
     driver_->stepSeconds(40.0f);
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 1u);
     EXPECT_FALSE(called);
 }
@@ -181,7 +183,7 @@ TEST_F(NetworkTest, ASecondCallWhileBusySendsNothingAndOnlyTheNewCallbackHears)
     Network::getInstance()->quickLogin([&](bool ok) { heard.push_back(ok ? "second ok" : "second failed"); },
                                        2);
     ASSERT_TRUE(stepUntil([&] { return !heard.empty(); }));
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(heard, std::vector<std::string>{"second ok"});
     EXPECT_EQ(logCount(), 1u);
 }
@@ -226,7 +228,7 @@ TEST_F(NetworkTest, AStoppedLoginThatSucceedsLateStillSignsInButCallsNobody)
     Network::getInstance()->quickLogin([&](bool) { called = true; }, 2);
     Network::getInstance()->stopQuickLogin();
     ASSERT_TRUE(stepUntil([&] { return Manager::getLoginStatus() == LoginStatus::QUICK; }));
-    stepFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(called);
     EXPECT_EQ(Manager::getMyPlayerInfo().id, "1");
 }
@@ -238,18 +240,26 @@ TEST_F(NetworkTest, ASupersededAnswerNeitherEndsNorRetriesTheCallThatReplacedIt)
     PlayerInfo stranger;
     stranger.id = "999";
     Manager::setMyPlayerInfo(stranger);
-    fault("kind=delay&delay_ms=600");
+    hold("/user", "old");
     std::vector<std::string> heard;
     Network::getInstance()->uploadMyInfo([&](bool ok) { heard.push_back(ok ? "old ok" : "old failed"); }, 2);
-    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }));
+    ASSERT_TRUE(waitUntilHeld(1));
     Network::getInstance()->stopUploadMyInfo();
     PlayerInfo me;
     me.id = id;
     me.coin = 77;
     Manager::setMyPlayerInfo(me);
-    fault("kind=delay&delay_ms=300");
+    hold("/user", "new");
     Network::getInstance()->uploadMyInfo([&](bool ok) { heard.push_back(ok ? "new ok" : "new failed"); }, 2);
-    stepFor(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(waitUntilHeld(2));
+    // The old refusal comes while the new upload is still on its way.
+    release("old");
+    ASSERT_TRUE(stepUntil([] { return engine::HttpClient::getInstance()->unansweredCount() == 1; }));
+    ASSERT_TRUE(stepUntil([] { return engine::MainThreadQueue::instance().pendingCount() == 0; }));
+    EXPECT_TRUE(heard.empty());
+    release("new");
+    ASSERT_TRUE(stepUntil([&] { return !heard.empty(); }));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(heard, std::vector<std::string>{"new ok"});
     EXPECT_EQ(logCount(), 2u); // the old refusal was not retried with the new budget
 }
@@ -260,14 +270,14 @@ TEST_F(NetworkTest, APlayerChangeWhilePendingIsSentAfterwards)
     PlayerInfo me = Manager::getMyPlayerInfo();
     me.coin = 100;
     Manager::setMyPlayerInfo(me);
-    fault("kind=delay&delay_ms=300");
     std::vector<bool> heard;
+    // The second call comes before any frame, so the first is still on its way.
     Network::getInstance()->uploadMyInfo([&](bool ok) { heard.push_back(ok); }, 2);
     me.coin = 250;
     Manager::setMyPlayerInfo(me);
     Network::getInstance()->uploadMyInfo([&](bool ok) { heard.push_back(ok); }, 2);
     ASSERT_TRUE(stepUntil([&] { return !heard.empty(); }));
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(heard, std::vector<bool>{true});
     const json log = requestLog();
     ASSERT_EQ(log.size(), 2u);
@@ -280,23 +290,26 @@ TEST_F(NetworkTest, RankingsFollowTheNewestRequestWhicheverAnswerComesFirst)
     signInAsGuest();
     for (const bool olderSlow : {true, false}) {
         control("DELETE", "/__control/log");
-        // Both answers come late, the older one last or first.
-        fault(olderSlow ? "kind=delay&delay_ms=600" : "kind=delay&delay_ms=200");
-        fault(olderSlow ? "kind=delay&delay_ms=100" : "kind=delay&delay_ms=600");
+        // Both answers are held, then the older one comes last or first.
+        hold("/rank/award", "older");
+        hold("/rank/speed", "newer");
         std::vector<std::string> heard;
         Network* network = Network::getInstance();
         network->getRank(
             0, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
             [&](bool, std::vector<PlayerInfo>) { heard.push_back("award"); }, 2);
-        // The server takes the faults in arrival order, so the first must be in first.
-        ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill));
+        ASSERT_TRUE(waitUntilHeld(1)); // the log lists them in this order
         network->getRank(
             0, 10, RankAreaType::GLOBAL, RankSongType::SPEED,
             [&](bool ok, std::vector<PlayerInfo> list) {
                 heard.push_back(ok && !list.empty() ? "speed" : "speed failed");
             },
             2);
-        stepFor(std::chrono::milliseconds(900));
+        ASSERT_TRUE(waitUntilHeld(2));
+        release(olderSlow ? "newer" : "older");
+        ASSERT_TRUE(stepUntil([] { return engine::HttpClient::getInstance()->unansweredCount() == 1; }));
+        release(olderSlow ? "older" : "newer");
+        ASSERT_TRUE(settle());
         EXPECT_EQ(heard, std::vector<std::string>{"speed"}) << (olderSlow ? "older slow" : "newer slow");
         EXPECT_EQ(targets(),
                   (std::vector<std::string>{"GET /rank/award?user_id=1&skip=0&limit=10&is_fan=0",
@@ -324,7 +337,7 @@ TEST_F(NetworkTest, TheSameRankingWhilePendingOnlyReplacesTheCallbackAndAStopSil
         10, 10, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
         [&](bool, std::vector<PlayerInfo>) { heard.push_back("stopped"); }, 2);
     network->stopGetRank();
-    stepFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 2u);
     EXPECT_EQ(heard, std::vector<std::string>{"second"});
 }
@@ -332,19 +345,21 @@ TEST_F(NetworkTest, TheSameRankingWhilePendingOnlyReplacesTheCallbackAndAStopSil
 TEST_F(NetworkTest, SongScoresAreNeitherSentTwiceNorDropped)
 {
     signInAsGuest();
-    fault("kind=delay&delay_ms=300");
+    hold("/song/record", "500");
     std::vector<std::string> heard;
     Network* network = Network::getInstance();
     network->uploadSongRecord(
         500, [&](bool ok) { heard.push_back(ok ? "500" : "500 failed"); }, 2);
     network->uploadSongRecord(
         500, [&](bool) { heard.push_back("duplicate"); }, 2);
-    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }, std::chrono::seconds(5), kStill)); // 500 is held
+    ASSERT_TRUE(waitUntilHeld(1)); // 500 is held
     network->uploadSongRecord(
         640, [&](bool ok) { heard.push_back(ok ? "640" : "640 failed"); }, 2);
     EXPECT_TRUE(network->isUploadingSongRecord());
+    ASSERT_TRUE(stepUntil([&] { return heard.size() == 1; }));
+    release("500");
     ASSERT_TRUE(stepUntil([&] { return heard.size() == 2; }));
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(heard, (std::vector<std::string>{"640", "500"}));
     EXPECT_EQ(logCount(), 2u);
     EXPECT_FALSE(network->isUploadingSongRecord());
@@ -353,7 +368,7 @@ TEST_F(NetworkTest, SongScoresAreNeitherSentTwiceNorDropped)
     network->uploadSongRecord(
         700, [&](bool) { heard.push_back("stopped"); }, 2);
     network->stopUploadSongRecord();
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(heard.size(), 2u);
     EXPECT_EQ(logCount(), 3u);
 }
@@ -364,7 +379,8 @@ TEST_F(NetworkTest, ARetriedSongScoreKeepsTheSongItWasMadeIn)
     Manager::goGameScene(5); // no scenes are registered here: only the song changes
     fault("kind=status&status=500");
     bool done = false;
-    Network::getInstance()->uploadSongRecord(900, [&](bool) { done = true; }, 1);
+    Network::getInstance()->uploadSongRecord(
+        900, [&](bool) { done = true; }, 1);
     Manager::goGameScene(8); // the next game starts before the failure comes back
     ASSERT_TRUE(stepUntil([&] { return done; }));
     const json log = requestLog();
@@ -377,7 +393,8 @@ TEST_F(NetworkTest, ARetriedSongScoreKeepsTheSongItWasMadeIn)
 TEST_F(NetworkTest, ADamagedStoredNameIsSentWithoutThrowing)
 {
     prepareEveryOperation();
-    Manager::setLoginFacebook(FacebookInfo{"1001", std::string("Ad\xff\xfe") + "a", "https://graph.example/1001/picture"});
+    Manager::setLoginFacebook(
+        FacebookInfo{"1001", std::string("Ad\xff\xfe") + "a", "https://graph.example/1001/picture"});
     bool answered = false;
     Network::getInstance()->thirdLogin([&](bool) { answered = true; }, 0, false);
     ASSERT_TRUE(stepUntil([&] { return answered; }));
@@ -391,14 +408,14 @@ TEST_F(NetworkTest, ADamagedStoredNameIsSentWithoutThrowing)
 TEST_F(NetworkTest, AFriendsUploadWhileBusyIsIgnored)
 {
     signInAsGuest();
-    fault("kind=delay&delay_ms=200");
     std::vector<std::string> heard;
+    // The second call comes before any frame, so the first is still on its way.
     Network::getInstance()->uploadUserVersion(
         "1", {}, [&](bool ok) { heard.push_back(ok ? "first" : "x"); }, 2);
     Network::getInstance()->uploadUserVersion(
         "2", {}, [&](bool) { heard.push_back("second"); }, 2);
     ASSERT_TRUE(stepUntil([&] { return !heard.empty(); }));
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(heard, std::vector<std::string>{"first"});
     EXPECT_EQ(logCount(), 1u);
 }
@@ -409,8 +426,7 @@ TEST_F(NetworkTest, CoinAndLevelChangesUploadThePlayerRecord)
     Manager::setCoinNumber(350);
     EXPECT_EQ(Manager::getCoinNumber(), 350);
     EXPECT_EQ(Manager::getMyPlayerInfo().coin, 350);
-    ASSERT_TRUE(stepUntil([&] { return logCount() == 1; }));
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     json log = requestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0]["method"], "PUT");

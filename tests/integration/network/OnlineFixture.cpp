@@ -9,8 +9,10 @@
 #include "state/ServerSettings.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/platform/HttpClient.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace integration {
@@ -50,15 +52,33 @@ void OnlineTest::TearDown()
 
 bool OnlineTest::stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, float dt)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::max<std::chrono::milliseconds>(timeout, kHungTest);
+    double gameSeconds = 0.0;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
             return false;
         }
-        driver_->step(1, dt);
+        if (dt != kRealTime) {
+            driver_->step(1, dt);
+        } else if (gameSeconds < std::chrono::duration<double>(now - start).count()) {
+            driver_->step(1, kFrame);
+            gameSeconds += kFrame;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool OnlineTest::settle(float dt)
+{
+    return stepUntil(
+        [] {
+            return engine::HttpClient::getInstance()->unansweredCount() == 0 &&
+                   engine::MainThreadQueue::instance().pendingCount() == 0;
+        },
+        kHungTest, dt);
 }
 
 void OnlineTest::stepFor(std::chrono::milliseconds duration, float dt)
@@ -84,6 +104,17 @@ nlohmann::json OnlineTest::logEntry(size_t index)
 void OnlineTest::fault(const std::string& query, const std::string& body)
 {
     const HttpAnswer answer = control("POST", "/__control/fault?" + query, body);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+}
+
+void OnlineTest::hold(const std::string& path, const std::string& name)
+{
+    fault("kind=hold&path=" + path + "&name=" + name);
+}
+
+void OnlineTest::release(const std::string& name)
+{
+    const HttpAnswer answer = control("POST", "/__control/release?name=" + name);
     ASSERT_EQ(answer.status, 200) << answer.body;
 }
 

@@ -52,7 +52,7 @@ protected:
         const int asked = social_->countApi("friends{id,name}");
         Network::getInstance()->getFacebookFriendsAndUpdateHttp();
         EXPECT_TRUE(stepUntil([&] { return social_->countApi("friends{id,name}") > asked; }));
-        stepFor(std::chrono::milliseconds(200));
+        EXPECT_TRUE(settle());
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(SocialLoginTest, ARefusedOrEmptySocialStepFailsWithoutAServerRequest)
     social_->profileReplies = {{R"({"name":"no id"})", false}};
     EXPECT_EQ(socialLogin(), std::optional<bool>(false));
     EXPECT_EQ(Manager::getLoginFacebook().userId, "");
-    stepFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(logCount(), 0u);
     EXPECT_EQ(Manager::getLoginStatus(), LoginStatus::NONE);
 }
@@ -106,12 +106,12 @@ TEST_F(SocialLoginTest, AStopDuringTheSocialStepDropsTheCallback)
     bool called = false;
     Network::getInstance()->thirdLogin([&](bool) { called = true; }, 2, false);
     Network::getInstance()->stopThirdLogin();
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(called);
     EXPECT_EQ(logCount(), 0u);
     // The plugin keeps its login callback; a later login event must not revive the old one.
     Facebook::getInstance()->onLogin(true, "");
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(called);
     EXPECT_EQ(logCount(), 0u);
 }
@@ -173,9 +173,9 @@ TEST_F(SocialLoginTest, AnEmptyFriendsReplyIsAskedAgainAfterAWait)
     control("DELETE", "/__control/log");
     social_->friendsReplies = {{"", false}, {kFriends, false}};
     Network::getInstance()->getFacebookFriendsAndUpdateHttp();
-    ASSERT_TRUE(stepUntil([&] { return social_->countApi("friends{id,name}") == 1; }, std::chrono::seconds(5),
-                          kStill));
-    stepFor(std::chrono::milliseconds(100), kStill);
+    ASSERT_TRUE(stepUntil([&] { return social_->countApi("friends{id,name}") == 1; },
+                          std::chrono::seconds(20), kFrozen));
+    ASSERT_TRUE(settle(kFrozen));
     EXPECT_EQ(social_->countApi("friends{id,name}"), 1); // no re-ask without a wait
     driver_->stepSeconds(1.1f);
     ASSERT_TRUE(stepUntil([&] { return friendsUploads().size() == 1; }));

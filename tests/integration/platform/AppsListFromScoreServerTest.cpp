@@ -50,7 +50,7 @@ TEST(AppsListFromScoreServerTest, TheListAndItsIconsComeFromThePromotionFolder)
     apps->setListener([&heard] { ++heard; }, &heard);
     apps->startDownload();
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30); // only ends a hung test
     while (heard < 2 && std::chrono::steady_clock::now() < end) {
         driver.step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

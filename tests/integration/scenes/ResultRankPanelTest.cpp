@@ -3,8 +3,10 @@
 // login making both caches stale.
 #include "integration/network/OnlineFixture.h"
 
+#include "engine/base/MainThreadQueue.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 #include "network/Network.h"
@@ -12,7 +14,9 @@
 #include "scenes/ResultScenes.h"
 #include "support/ShippedGameTest.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace integration {
 namespace {
@@ -147,7 +151,7 @@ TEST_F(ResultRankPanelTest, EachTabAsksOnceThenDrawsFromItsCache)
 
     for (const char* tab : {"Button_global", "Button_friend", "Button_global"}) {
         tapTab(tab);
-        stepFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(settle());
     }
     EXPECT_EQ(rankRequests(), 2u) << "cached tabs send nothing";
     EXPECT_EQ(names(), (std::vector<std::string>{"ann", me(), me(), me()}));
@@ -159,6 +163,7 @@ TEST_F(ResultRankPanelTest, EmptyFailedAndDamagedAnswersLeaveThePanelAsItWas)
     signInAsGuest();
     ASSERT_NE(openResult(500), nullptr);
     ASSERT_TRUE(stepUntil([&] { return end_->isRankCached(RankAreaType::GLOBAL); }));
+    ASSERT_TRUE(settle()); // the player record uploads are done
     const std::vector<std::string> before = names();
 
     struct Case {
@@ -166,18 +171,19 @@ TEST_F(ResultRankPanelTest, EmptyFailedAndDamagedAnswersLeaveThePanelAsItWas)
         size_t requests; // the budget of 2 retries a failure
     };
     const Case cases[] = {
-        {"kind=body", R"({"data":[],"head":{"code":200}})", 1},
-        {"kind=code&code=500&count=3", "", 3},
-        {"kind=not_json&count=3", "", 3},
-        {"kind=empty&count=3", "", 3},
-        {"kind=body", R"({"data":{"rank":1},"head":{"code":200}})", 1},
+        {"kind=body&path=/song/record", R"({"data":[],"head":{"code":200}})", 1},
+        {"kind=code&code=500&count=3&path=/song/record", "", 3},
+        {"kind=not_json&count=3&path=/song/record", "", 3},
+        {"kind=empty&count=3&path=/song/record", "", 3},
+        {"kind=body&path=/song/record", R"({"data":{"rank":1},"head":{"code":200}})", 1},
     };
     for (const Case& c : cases) {
         const size_t sent = rankRequests();
         fault(c.fault, c.body);
         end_->onFacebookLoginDone(RankAreaType::GLOBAL); // marks the caches stale and asks again
         ASSERT_TRUE(stepUntil([&] { return rankRequests() == sent + c.requests; })) << c.fault;
-        stepFor(std::chrono::milliseconds(200));
+        ASSERT_TRUE(settle()) << c.fault;
+        EXPECT_EQ(rankRequests(), sent + c.requests) << c.fault;
         EXPECT_EQ(names(), before) << c.fault;
         EXPECT_FALSE(end_->isRankCached(RankAreaType::GLOBAL)) << c.fault;
         EXPECT_TRUE(spinnerShown()) << c.fault;
@@ -190,14 +196,15 @@ TEST_F(ResultRankPanelTest, AnAnswerShorterThanTheRowsShowsWhatItHasAndAFailedAv
     signInAsGuest();
     ASSERT_NE(openResult(500), nullptr);
     ASSERT_TRUE(stepUntil([&] { return end_->isRankCached(RankAreaType::GLOBAL); }));
-    stepFor(std::chrono::milliseconds(200)); // the player record uploads settle
-    fault("kind=body", R"({"data":[{"avatar":"http://127.0.0.1:1/none.jpg","point":77,"rank":3,)"
-                       R"("user_id":"9","user_name":"solo"}],"head":{"code":200}})");
+    ASSERT_TRUE(settle()); // the player record uploads are done
+    fault("kind=body&path=/song/record",
+          R"({"data":[{"avatar":"http://127.0.0.1:1/none.jpg","point":77,"rank":3,)"
+          R"("user_id":"9","user_name":"solo"}],"head":{"code":200}})");
     end_->onFacebookLoginDone(RankAreaType::GLOBAL);
     ASSERT_TRUE(stepUntil([&] { return end_->isRankCached(RankAreaType::GLOBAL); }));
     EXPECT_EQ(names(), (std::vector<std::string>{"solo", "", "", "solo"}));
     EXPECT_EQ(shown(4, "score"), "77");
-    stepFor(std::chrono::milliseconds(300)); // nothing listens on port 1
+    ASSERT_TRUE(settle()); // nothing listens on port 1
     auto* avatar =
         dynamic_cast<engine::Sprite*>(end_->getRootNode()->getChildByPath("rankbg/playerFrame1/slot/avatar"));
     ASSERT_NE(avatar, nullptr);
@@ -227,8 +234,7 @@ TEST_F(ResultRankPanelTest, ASocialLoginMakesBothCachesStale)
 TEST_F(ResultRankPanelTest, AResultLeftBeforeItsAnswersStillSendsTheScoreAndHearsNothing)
 {
     signInAsGuest();
-    fault("kind=delay&delay_ms=0");    // the player record (the result's coins) goes through
-    fault("kind=delay&delay_ms=1500"); // the song record is still on its way when the player leaves
+    hold("/song/record", "song"); // the song record is still on its way when the player leaves
     ASSERT_NE(openResult(640), nullptr);
     SceneTable::set(QzSceneManage::MAIN_SCENE, [] { return engine::Layer::create(); });
     Manager::goScene(QzSceneManage::MAIN_SCENE);
@@ -236,11 +242,50 @@ TEST_F(ResultRankPanelTest, AResultLeftBeforeItsAnswersStillSendsTheScoreAndHear
     ASSERT_EQ(dynamic_cast<End*>(driver_->screenLayer()), nullptr);
     EXPECT_TRUE(Network::getInstance()->isUploadingSongRecord())
         << "leaving keeps the upload and its retries";
+    release("song");
     ASSERT_TRUE(stepUntil([] { return !Network::getInstance()->isUploadingSongRecord(); }));
-    stepFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(rankRequests(), 0u) << "the answer reached no scene, so no rank was asked for";
     const HttpAnswer ranks = rank("song/record", Manager::getMyPlayerInfo().id, 0, 3, 0, kSong);
     EXPECT_NE(ranks.body.find("\"point\":640"), std::string::npos) << ranks.body;
+}
+
+// The score's answer handed over in the very frame the player leaves: the result is
+// still on screen until the frame ends, yet the rank request it would make then
+// would take the place of the one the next scene made while it was set up.
+TEST_F(ResultRankPanelTest, AScoreAnsweredInTheFrameOfTheLeaveLeavesTheNextScenesRankRequestAlone)
+{
+    seedScores({{"ann", 900}});
+    signInAsGuest();
+    hold("/song/record", "song");
+    ASSERT_NE(openResult(500), nullptr);
+    ASSERT_TRUE(waitUntilHeld(1));
+    ASSERT_TRUE(stepUntil([] {
+        return engine::HttpClient::getInstance()->unansweredCount() == 1 &&
+               engine::MainThreadQueue::instance().pendingCount() == 0;
+    })) << "everything but the song record is answered";
+    std::optional<bool> heard;
+    SceneTable::set(QzSceneManage::MAIN_SCENE, [&heard] {
+        Network::getInstance()->getRank(
+            0, 1, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+            [&heard](bool ok, std::vector<PlayerInfo>) { heard = ok; }, 2);
+        return engine::Layer::create();
+    });
+
+    release("song");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine::MainThreadQueue::instance().pendingCount() == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(engine::MainThreadQueue::instance().pendingCount(), 1u)
+        << "the answer waits for the next frame";
+    end_->backClick();
+    driver_->step(); // the answer is handed over, then the scenes swap
+    ASSERT_EQ(dynamic_cast<End*>(driver_->screenLayer()), nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(heard, std::optional<bool>(true));
+    EXPECT_EQ(rankRequests(), 0u) << "the result asked for no song ranking";
 }
 
 TEST_F(ResultRankPanelTest, TheNextScenesRankRequestOutlivesTheResultLeaving)

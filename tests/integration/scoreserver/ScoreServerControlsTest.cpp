@@ -20,42 +20,34 @@ TEST_F(ScoreServerTest, EachMisbehaviourAnswersTheNextRequestOnlyThenServiceResu
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::vector<Misbehaviour> cases = {
-        {"kind=code&code=503",
-         "",
+        {"kind=code&code=503", "",
          [](const HttpAnswer& a) {
              EXPECT_EQ(a.status, 200);
              EXPECT_EQ(a.headCode(), 503);
          }},
-        {"kind=code",
-         "",
-         [](const HttpAnswer& a) { EXPECT_EQ(a.headCode(), 500); }},
-        {"kind=status&status=502",
-         "",
+        {"kind=code", "", [](const HttpAnswer& a) { EXPECT_EQ(a.headCode(), 500); }},
+        {"kind=status&status=502", "",
          [](const HttpAnswer& a) {
              EXPECT_EQ(a.status, 502);
              EXPECT_EQ(a.headCode(), 502);
          }},
-        {"kind=not_json",
-         "",
+        {"kind=not_json", "",
          [](const HttpAnswer& a) {
              EXPECT_EQ(a.status, 200);
              EXPECT_FALSE(a.body.empty());
              EXPECT_TRUE(a.json().is_discarded());
          }},
-        {"kind=empty",
-         "",
+        {"kind=empty", "",
          [](const HttpAnswer& a) {
              EXPECT_EQ(a.status, 200);
              EXPECT_EQ(a.body, "");
          }},
-        {"kind=body",
-         R"({"head":{"code":"200"}})",
+        {"kind=body", R"({"head":{"code":"200"}})",
          [](const HttpAnswer& a) {
              EXPECT_EQ(a.status, 200);
              EXPECT_EQ(a.body, R"({"head":{"code":"200"}})");
          }},
-        {"kind=body&status=404",
-         "{\"head\":{\"code\":200},\"data\":{\"user\":{\"user_name\":\"\xc3\x28\"}}}",
+        {"kind=body&status=404", "{\"head\":{\"code\":200},\"data\":{\"user\":{\"user_name\":\"\xc3\x28\"}}}",
          [](const HttpAnswer& a) {
              EXPECT_EQ(a.status, 404);
              EXPECT_EQ(a.body, "{\"head\":{\"code\":200},\"data\":{\"user\":{\"user_name\":\"\xc3\x28\"}}}");
@@ -141,39 +133,87 @@ TEST_F(ScoreServerTest, ADelayedAnswerOutlastsTheClientsTimeOutButIsStillLoggedA
 {
     const std::string id = quickLoginId("device-1");
     ASSERT_EQ(control("POST", "/__control/fault?kind=delay&delay_ms=1500").headCode(), 200);
-    const auto late = send("POST", "/song/record",
-                           json({{"point", "10"}, {"song_id", "3"}, {"user_id", id}}).dump(), std::string(kJsonType),
-                           std::chrono::milliseconds(200));
+    const auto late =
+        send("POST", "/song/record", json({{"point", "10"}, {"song_id", "3"}, {"user_id", id}}).dump(),
+             std::string(kJsonType), std::chrono::milliseconds(200));
     EXPECT_FALSE(late.transferred);
-    // The next request is not held up behind it.
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(rank("rank/award", id, 0, 10, 0).headCode(), 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(requestLog().back()["fault"], "");
+    EXPECT_EQ(requestLog().back()["fault"], "delay");
 
     // A patient client gets the normal answer after the delay.
     ASSERT_EQ(control("POST", "/__control/fault?kind=delay&delay_ms=300").headCode(), 200);
-    const auto sent = std::chrono::steady_clock::now();
-    const auto slow = uploadSongRecord(id, 3, 20);
-    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
-    EXPECT_EQ(slow.headCode(), 200);
+    EXPECT_EQ(uploadSongRecord(id, 3, 20).headCode(), 200);
     EXPECT_EQ(rank("song/record", id, 0, 10, 0, 3).json()["data"][0]["point"], 20);
 }
 
-TEST_F(ScoreServerTest, StoppingDoesNotWaitForADelayedAnswer)
+// A held request waits for the test, not for a clock: other requests pass it, and it
+// answers normally once released, whether the release came before or after it arrived.
+TEST_F(ScoreServerTest, AHeldRequestWaitsForItsReleaseWhileOthersPass)
+{
+    const std::string id = quickLoginId("device-1");
+    ASSERT_EQ(control("POST", "/__control/fault?kind=hold&path=/song/record&name=song").headCode(), 200);
+    HttpAnswer held;
+    std::thread waiting([&] {
+        held = send("POST", "/song/record", json({{"point", "10"}, {"song_id", "3"}, {"user_id", id}}).dump(),
+                    std::string(kJsonType), std::chrono::seconds(60));
+    });
+    ASSERT_TRUE(waitUntilHeld(1));
+    // Not held up behind it, and the path-bound hold is not taken by other paths.
+    EXPECT_EQ(rank("rank/award", id, 0, 10, 0).headCode(), 200);
+    EXPECT_EQ(requestLog().back()["fault"], "");
+    EXPECT_EQ(control("POST", "/__control/release?name=other").headCode(), 200);
+    EXPECT_EQ(heldRequests(), 1) << "a release names its hold";
+    EXPECT_EQ(rank("song/record", id, 0, 10, 0, 3).json()["data"].size(), 1u) << "not stored while held";
+
+    EXPECT_EQ(control("POST", "/__control/release?name=song").headCode(), 200);
+    waiting.join();
+    EXPECT_EQ(held.headCode(), 200);
+    EXPECT_EQ(heldRequests(), 0);
+    EXPECT_EQ(rank("song/record", id, 0, 10, 0, 3).json()["data"][0]["point"], 10);
+
+    // Released before it arrives: it goes straight through.
+    ASSERT_EQ(control("POST", "/__control/fault?kind=hold").headCode(), 200);
+    ASSERT_EQ(control("POST", "/__control/release").headCode(), 200);
+    EXPECT_EQ(uploadSongRecord(id, 3, 30).headCode(), 200);
+    EXPECT_EQ(requestLog().back()["fault"], "hold");
+    // A release does not carry over to a hold queued after it.
+    ASSERT_EQ(control("POST", "/__control/fault?kind=hold").headCode(), 200);
+    EXPECT_FALSE(send("POST", "/song/record",
+                      json({{"point", "40"}, {"song_id", "3"}, {"user_id", id}}).dump(),
+                      std::string(kJsonType), std::chrono::milliseconds(300))
+                     .transferred);
+    EXPECT_EQ(heldRequests(), 1);
+    ASSERT_EQ(control("POST", "/__control/release").headCode(), 200);
+    EXPECT_TRUE(waitUntilHeld(0));
+}
+
+TEST_F(ScoreServerTest, APathBoundMisbehaviourWaitsInTheQueueForItsPath)
+{
+    const std::string id = quickLoginId("device-1");
+    ASSERT_EQ(control("POST", "/__control/fault?kind=code&code=503&path=/song/record").headCode(), 200);
+    ASSERT_EQ(control("POST", "/__control/fault?kind=empty").headCode(), 200);
+    EXPECT_EQ(rank("rank/award", id, 0, 10, 0).body, "") << "the first that applies";
+    EXPECT_EQ(rank("rank/award", id, 0, 10, 0).headCode(), 200);
+    EXPECT_EQ(uploadSongRecord(id, 1, 100).headCode(), 503);
+    EXPECT_EQ(uploadSongRecord(id, 1, 100).headCode(), 200);
+}
+
+TEST_F(ScoreServerTest, StoppingDoesNotWaitForADelayedOrHeldAnswer)
 {
     const std::string id = quickLoginId("device-1");
     ASSERT_EQ(control("POST", "/__control/fault?kind=delay&delay_ms=60000").headCode(), 200);
-    std::thread waiting([this, id] { rank("rank/award", id, 0, 10, 0); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (requestLog().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_EQ(control("POST", "/__control/fault?kind=hold").headCode(), 200);
+    std::thread delayed([this, id] { rank("rank/award", id, 0, 10, 0); });
+    std::thread held([this, id] { rank("rank/speed", id, 0, 10, 0); });
+    ASSERT_TRUE(waitUntilHeld(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (requestLog().size() < 3 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(requestLog().size(), 2u);
-    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(requestLog().size(), 3u);
+    // Had it waited, the stop would have had to kill it.
     EXPECT_EQ(stopServer(), std::optional<int>(0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    waiting.join();
+    delayed.join();
+    held.join();
 }
 
 TEST_F(ScoreServerTest, MalformedControlsAreRefused)
@@ -185,6 +225,9 @@ TEST_F(ScoreServerTest, MalformedControlsAreRefused)
         "/__control/fault?kind=status&status=99",
         "/__control/fault?kind=delay&delay_ms=abc",
         "/__control/fault?kind=code&count=1&count=2",
+        "/__control/fault?kind=code&path=song",
+        "/__control/fault?kind=code&name=a",
+        "/__control/release?name=a&name=b",
     };
     for (const char* target : targets) {
         SCOPED_TRACE(target);

@@ -1,5 +1,7 @@
 #include "integration/scoreserver/ScoreServerFixture.h"
 
+#include <thread>
+
 namespace integration {
 
 std::string scoreServerBinary()
@@ -40,8 +42,8 @@ void ScoreServerTest::TearDown()
 
 void ScoreServerTest::startServer(const std::vector<std::string>& extra)
 {
-    std::vector<std::string> args{"--port", "0", "--db", database_, "--battle", "127.0.0.1:3014",
-                                  "--static", staticFolder_};
+    std::vector<std::string> args{"--port",         "0",        "--db",       database_, "--battle",
+                                  "127.0.0.1:3014", "--static", staticFolder_};
     args.insert(args.end(), extra.begin(), extra.end());
     ASSERT_TRUE(server_.start(scoreServerBinary(), args)) << "no listening line from " << scoreServerBinary();
 }
@@ -51,12 +53,13 @@ std::optional<int> ScoreServerTest::stopServer()
     return server_.stop();
 }
 
-HttpAnswer ScoreServerTest::send(const std::string& method, const std::string& target, const std::string& body,
-                                 std::optional<std::string> contentType, std::chrono::milliseconds readTimeout)
+HttpAnswer ScoreServerTest::send(const std::string& method, const std::string& target,
+                                 const std::string& body, std::optional<std::string> contentType,
+                                 std::chrono::milliseconds readTimeout)
 {
     httplib::Client client("127.0.0.1", server_.port());
     client.set_url_encode(false);
-    client.set_connection_timeout(std::chrono::seconds(2));
+    client.set_connection_timeout(std::chrono::seconds(10));
     client.set_read_timeout(readTimeout);
     httplib::Request request;
     request.method = method;
@@ -78,12 +81,14 @@ HttpAnswer ScoreServerTest::send(const std::string& method, const std::string& t
     return answer;
 }
 
-HttpAnswer ScoreServerTest::control(const std::string& method, const std::string& target, const std::string& body)
+HttpAnswer ScoreServerTest::control(const std::string& method, const std::string& target,
+                                    const std::string& body)
 {
     return send(method, target, body, std::nullopt);
 }
 
-HttpAnswer ScoreServerTest::quickLogin(const std::string& imei, const std::string& name, const std::string& country)
+HttpAnswer ScoreServerTest::quickLogin(const std::string& imei, const std::string& name,
+                                       const std::string& country)
 {
     const nlohmann::json body = {{"country", country}, {"imei", imei}, {"user_name", name}};
     return send("POST", "/v2/user", body.dump());
@@ -106,8 +111,11 @@ std::string ScoreServerTest::quickLoginId(const std::string& imei, const std::st
 HttpAnswer ScoreServerTest::socialLogin(const std::string& openid, const std::string& name,
                                         const std::string& visitorId, const std::string& avatar)
 {
-    const nlohmann::json body = {
-        {"avatar", avatar}, {"country", "GB"}, {"openid", openid}, {"user_name", name}, {"visitor_id", visitorId}};
+    const nlohmann::json body = {{"avatar", avatar},
+                                 {"country", "GB"},
+                                 {"openid", openid},
+                                 {"user_name", name},
+                                 {"visitor_id", visitorId}};
     return send("POST", "/third", body.dump());
 }
 
@@ -136,8 +144,8 @@ HttpAnswer ScoreServerTest::uploadFriends(const std::string& userId, const std::
     return send("POST", "/fans/version", body.dump());
 }
 
-HttpAnswer ScoreServerTest::rank(const std::string& path, const std::string& userId, int skip, int limit, int isFan,
-                                 std::optional<int> songId)
+HttpAnswer ScoreServerTest::rank(const std::string& path, const std::string& userId, int skip, int limit,
+                                 int isFan, std::optional<int> songId)
 {
     std::string target = "/" + path + "?user_id=" + userId + "&skip=" + std::to_string(skip) +
                          "&limit=" + std::to_string(limit) + "&is_fan=" + std::to_string(isFan);
@@ -149,8 +157,9 @@ HttpAnswer ScoreServerTest::rank(const std::string& path, const std::string& use
 
 nlohmann::json ScoreServerTest::playerRecord(const std::string& userId, int crown, int star, double speed)
 {
-    return {{"avatar", "2"},   {"coin", 250},       {"crown", crown},   {"level", 3},          {"speed", speed},
-            {"star", star},    {"summary", "hi"},   {"user_id", userId}, {"user_name", "P" + userId}};
+    return {{"avatar", "2"},   {"coin", 250},       {"crown", crown},
+            {"level", 3},      {"speed", speed},    {"star", star},
+            {"summary", "hi"}, {"user_id", userId}, {"user_name", "P" + userId}};
 }
 
 nlohmann::json ScoreServerTest::requestLog()
@@ -158,6 +167,26 @@ nlohmann::json ScoreServerTest::requestLog()
     const auto answer = control("GET", "/__control/log");
     const auto j = answer.json();
     return j.is_object() && j.contains("data") ? j["data"] : nlohmann::json::array();
+}
+
+int ScoreServerTest::heldRequests()
+{
+    const nlohmann::json j = control("GET", "/__control/held").json();
+    return j.is_object() && j.contains("data") && j["data"].is_object() && j["data"].value("held", -1) >= 0
+               ? j["data"]["held"].get<int>()
+               : -1;
+}
+
+bool ScoreServerTest::waitUntilHeld(int count, std::chrono::milliseconds deadline)
+{
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (heldRequests() != count) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 } // namespace integration

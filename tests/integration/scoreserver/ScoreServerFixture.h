@@ -39,7 +39,7 @@ protected:
     // Sends with the one header the game sends, "Content-Type: application/json; charset=utf-8".
     HttpAnswer send(const std::string& method, const std::string& target, const std::string& body = "",
                     std::optional<std::string> contentType = std::string(kJsonType),
-                    std::chrono::milliseconds readTimeout = std::chrono::seconds(5));
+                    std::chrono::milliseconds readTimeout = std::chrono::seconds(30));
     HttpAnswer control(const std::string& method, const std::string& target, const std::string& body = "");
 
     // The game's bodies, compact with keys in ascending order.
@@ -58,6 +58,10 @@ protected:
     // A player record as the game uploads it.
     static nlohmann::json playerRecord(const std::string& userId, int crown, int star, double speed = 0.0);
     nlohmann::json requestLog();
+    // Requests the server is holding now (a "hold" fault), and a wait for a count of them that
+    // gives up only when the server never gets there.
+    int heldRequests();
+    bool waitUntilHeld(int count, std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
     TempFolder folder_;
     std::string database_;

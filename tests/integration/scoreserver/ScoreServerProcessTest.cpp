@@ -74,7 +74,7 @@ TEST_F(ScoreServerTest, SigtermRightAfterTheListeningLineStopsItCleanly)
     for (int i = 0; i < 10; ++i) {
         ServerProcess quick;
         ASSERT_TRUE(quick.start(scoreServerBinary(), {"--port", "0", "--db", folder_.file("quick.db")}));
-        EXPECT_EQ(quick.stop(std::chrono::seconds(5)), std::optional<int>(0));
+        EXPECT_EQ(quick.stop(), std::optional<int>(0));
     }
 }
 

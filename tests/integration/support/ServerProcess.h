@@ -20,11 +20,11 @@ public:
 
     // True once the program printed its listening line within the time-out.
     bool start(const std::string& program, const std::vector<std::string>& args,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // SIGTERM, then waits; the exit status, or nullopt when it had to be killed or was not running.
-    std::optional<int> stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<int> stop(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits for the program to end by itself (for programs that refuse to start).
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }

@@ -23,16 +23,16 @@ public:
     int port() const { return port_; }
 
     // Waits for the client to connect; replaces any earlier connection.
-    bool accept(std::chrono::milliseconds timeout = 3s);
+    bool accept(std::chrono::milliseconds timeout = 20s);
     bool connected() const { return client_ >= 0; }
-    std::optional<Package> read(std::chrono::milliseconds timeout = 3s);
+    std::optional<Package> read(std::chrono::milliseconds timeout = 20s);
     // Reads until a package of this type arrives, skipping others.
-    std::optional<Package> readType(PackageType type, std::chrono::milliseconds timeout = 3s);
+    std::optional<Package> readType(PackageType type, std::chrono::milliseconds timeout = 20s);
     void sendRaw(const std::string& bytes);
     void send(PackageType type, const std::string& body = {});
     void closeClient();
     // True when the client closed its end within the time.
-    bool waitClosed(std::chrono::milliseconds timeout = 3s);
+    bool waitClosed(std::chrono::milliseconds timeout = 20s);
 
     // Reads the handshake, answers with the reply and reads the ack.
     bool handshake(const std::string& reply = R"({"code":200,"sys":{"heartbeat":0}})");

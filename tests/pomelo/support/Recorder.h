@@ -29,16 +29,17 @@ public:
         };
     }
 
-    bool waitFor(const std::function<bool(const Recorder&)>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3))
+    bool waitFor(const std::function<bool(const Recorder&)>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
         std::unique_lock<std::recursive_mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return done(*this); });
     }
-    bool waitEvent(EventType type, std::chrono::milliseconds timeout = std::chrono::seconds(3))
+    bool waitEvent(EventType type, std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
         return waitFor([type](const Recorder& r) { return r.countLocked(type) > 0; }, timeout);
     }
-    bool waitResponses(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(3))
+    bool waitResponses(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
         return waitFor([count](const Recorder& r) { return r.responses_.size() >= count; }, timeout);
     }
