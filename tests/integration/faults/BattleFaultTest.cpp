@@ -83,7 +83,7 @@ protected:
         EXPECT_NE(proxy_->log().find("connection 1: " + fault), std::string::npos) << proxy_->log();
     }
 
-    // Breaks the open link, sends a start, and expects its failure, the
+    // Sends a start the server never answers, breaks the link, and expects its failure, the
     // listener's call, and the room back once the link is healed.
     void breakDuringARequest(const std::string& fault)
     {
@@ -93,9 +93,16 @@ protected:
         std::vector<QzInternetState> losses;
         network->addNetworkDisconnectionListener([&](QzInternetState state) { losses.push_back(state); });
 
-        proxy_->breakAll(); // returns once the proxy has taken it in
+        // The start reaches the server, which never answers it; only then
+        // does the link break, so the request is surely in flight.
+        battle_->control("POST", "/silence", R"({"route":"piano.pianoHandler.startGame"})");
         std::optional<bool> started;
         network->startGame([&](bool ok) { started = ok; }, 2);
+        ASSERT_TRUE(
+            stepUntil([&] { return battle_->control("GET", "/rules") == "{}"; }, std::chrono::seconds(10)))
+            << "the start never reached the server";
+        EXPECT_FALSE(started.has_value());
+        proxy_->breakAll(); // returns once the proxy has taken it in
         ASSERT_TRUE(stepUntil([&] { return started.has_value(); }, std::chrono::seconds(10)))
             << "the request never ended; proxy log:\n"
             << proxy_->log();

@@ -9,6 +9,7 @@
 //   POST /drop       {"uid":U?}                                       close the TCP connection, no kick
 //   GET  /sessions   the connections and the players bound to them
 //   GET  /rooms      the rooms the game server holds
+//   GET  /rules      the refusals and silences not yet used, by route
 const http = require('http');
 const Heartbeat = require('pomelo/lib/connectors/commands/heartbeat');
 
@@ -113,6 +114,9 @@ function handle(app, method, path, body, done) {
     done(null, sessions(app).map((s) => ({ id: s.id, uid: s.uid || null })));
   } else if (method === 'GET' && path === '/rooms') {
     app.rpc.piano.roomRemote.summary(null, done);
+  } else if (method === 'GET' && path === '/rules') {
+    // A test waits for its rule to be used: the request it was meant for has arrived.
+    done(null, Object.fromEntries([...state.rules].map(([route, queue]) => [route, queue.length])));
   } else if (method !== 'POST') {
     done(new Error('unknown control call'));
   } else if (path === '/push') {
