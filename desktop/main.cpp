@@ -3,6 +3,7 @@
 // launch and the frame loop.
 #include "DesktopOptions.h"
 #include "DirectSongStart.h"
+#include "ResourceCheck.h"
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -34,6 +35,12 @@ int main(int argc, char** argv)
     if (options->help) {
         std::fputs(desktopUsage(), stdout);
         return 0;
+    }
+
+    // Without its files the game would open an empty window; say so before any window.
+    if (const std::string missing = missingResources(options->resourceRoot); !missing.empty()) {
+        std::fprintf(stderr, "arpenwell: %s\n", missing.c_str());
+        return 1;
     }
 
     engine::FileUtils& files = engine::FileUtils::getInstance();

@@ -56,6 +56,10 @@ bool ContinueGameDialogLayer::init(int count)
             const Size size = timeBg->getContentSize();
             countdownRing->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
             timeBg->addChild(countdownRing);
+            if (countdownText) {
+                // The opaque ring came after the digit: the digit must stay on top.
+                countdownText->setLocalZOrder(countdownRing->getLocalZOrder() + 1);
+            }
         }
     }
 

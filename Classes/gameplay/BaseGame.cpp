@@ -33,6 +33,11 @@ const double kScoreBarPoints[4] = {0.0, 16.0, 50.0, 100.0};
 // drops them from the cache only when no other game (its successor) uses them.
 int liveGamesHoldingTextures = 0;
 
+bool usableBaseBeats(const PianoScoreOrganization& part)
+{
+    return part.baseBeats > 0.0f && std::isfinite(part.baseBeats);
+}
+
 int randomColumnExcept(int avoid1, int avoid2)
 {
     int c = 0;
@@ -194,20 +199,39 @@ void BaseGame::initObject()
     }
 }
 
+BaseGame::TileSounds BaseGame::tileSoundsOf(const PianoScoreIndividuality& score)
+{
+    TileSounds sounds;
+    for (size_t k = 0; k < sounds.size(); ++k) {
+        // Without beats per row nothing can be measured: the part is skipped.
+        if (usableBaseBeats(score.organizations[k])) {
+            sounds[k] = initTilePianoSoundsCallfunc(score.organizations[k]);
+        }
+    }
+    return sounds;
+}
+
+bool BaseGame::hasPlayableTiles(const TileSounds& sounds)
+{
+    for (const std::vector<SinglePianoSound>& part : sounds) {
+        for (const SinglePianoSound& sound : part) {
+            if (!sound.getIsEmpty()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void BaseGame::initTilePianoSounds()
 {
     for (size_t k = 0; k < tileSounds.size(); ++k) {
         const PianoScoreOrganization& part = pianoScore.organizations[k];
-        if (!(part.baseBeats > 0.0f) || !std::isfinite(part.baseBeats)) {
-            // Without beats per row nothing can be measured: the part is skipped.
-            if (!part.meanCells.empty()) {
-                log("BaseGame: part %zu has no usable baseBeats; it is skipped", k + 1);
-            }
-            tileSounds[k].clear();
-            continue;
+        if (!usableBaseBeats(part) && !part.meanCells.empty()) {
+            log("BaseGame: part %zu has no usable baseBeats; it is skipped", k + 1);
         }
-        tileSounds[k] = initTilePianoSoundsCallfunc(part);
     }
+    tileSounds = tileSoundsOf(pianoScore);
     judgeSoundsNum();
 }
 
@@ -355,13 +379,40 @@ void BaseGame::finishCreateOrganization()
 {
     ++groupIndex;
     soundIndex = 0;
-    if (noteTiles.empty() || noteTiles.back()->getIsLastKey()) {
-        // No unhit tile can carry this part's end (every tile hit, or the
-        // last one already ends an empty part before it): count it now.
+    if (noteTiles.empty()) {
+        // Every tile made so far is hit: nothing is left to carry this end.
         finishGroupWithoutTile();
         return;
     }
-    noteTiles.back()->setIsLastKey(true);
+    const RefPtr<NoteTile>& last = noteTiles.back();
+    if (!last->getIsLastKey()) {
+        last->setIsLastKey(true);
+        return;
+    }
+    // This part made no tile and the last one still ends the part before:
+    // its end comes with that tile's, so the player still meets them in order.
+    auto carried = std::find_if(carriedPartEnds_.begin(), carriedPartEnds_.end(),
+                                [&last](const CarriedPartEnds& c) { return c.tile == last; });
+    if (carried == carriedPartEnds_.end()) {
+        carriedPartEnds_.push_back(CarriedPartEnds{last, 1});
+    } else {
+        ++carried->count;
+    }
+}
+
+int BaseGame::takePartEnds(const NoteTile& tile)
+{
+    if (!tile.getIsLastKey()) {
+        return 0;
+    }
+    auto carried = std::find_if(carriedPartEnds_.begin(), carriedPartEnds_.end(),
+                                [&tile](const CarriedPartEnds& c) { return c.tile.get() == &tile; });
+    if (carried == carriedPartEnds_.end()) {
+        return 1;
+    }
+    const int ends = 1 + carried->count;
+    carriedPartEnds_.erase(carried);
+    return ends;
 }
 
 void BaseGame::finishGroupWithoutTile()
@@ -381,11 +432,11 @@ void BaseGame::advanceBarStage()
     ++barStage;
 }
 
-void BaseGame::showProgress(bool hitLastKey)
+void BaseGame::showProgress(int partEnds)
 {
     const size_t entry = barStage <= 4 ? static_cast<size_t>(barStage - 1) : (barStage <= 6 ? 4 : 5);
     const int total = stageTapCounts[entry];
-    if (hitLastKey) {
+    for (int i = 0; i < partEnds; ++i) {
         advanceBarStage();
     }
     const size_t s = static_cast<size_t>(barSegment % 3);

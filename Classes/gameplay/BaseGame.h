@@ -52,9 +52,15 @@ public:
     NoteTile* createTile(float baseBeats);
     CoinTile* createCoinTile(int col, float y, float clickHeight);
     void judgeSoundsNum();
-    // The score bar after a hit; hitLastKey when the tile ended its part.
-    void showProgress(bool hitLastKey);
+    // The score bar after a hit; partEnds is the number of parts the tile
+    // ends (takePartEnds), 0 for most tiles.
+    void showProgress(int partEnds);
     static std::vector<SinglePianoSound> initTilePianoSoundsCallfunc(const PianoScoreOrganization& part);
+    using TileSounds = std::array<std::vector<SinglePianoSound>, 3>;
+    // The tile sounds of a score's three parts; a part without usable beats per row has none.
+    static TileSounds tileSoundsOf(const PianoScoreIndividuality& score);
+    // Whether the sounds make at least one tile: a score of rests only cannot be played.
+    static bool hasPlayableTiles(const TileSounds& sounds);
 
     void touchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
     void touchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
@@ -105,6 +111,9 @@ protected:
     void onPauseDialogResume();
     // A part ended with no unhit tile left to carry its end.
     void finishGroupWithoutTile();
+    // The part ends a hit tile counts: its own part's, and those of the
+    // tileless parts generated after it. Forgets the carried ones.
+    int takePartEnds(const NoteTile& tile);
     void advanceBarStage();
     void dropCoinRow();
     float worldYOf(float gameNodeY) const;
@@ -141,6 +150,12 @@ protected:
 private:
     void releaseBackgroundTextures();
 
+    // Ends of tileless parts, waiting on the unhit tile that ends the part before them.
+    struct CarriedPartEnds {
+        engine::RefPtr<NoteTile> tile;
+        int count = 0;
+    };
+    std::vector<CarriedPartEnds> carriedPartEnds_;
     engine::RefPtr<engine::EventListenerTouchAllAtOnce> touchListener_;
     // Held so that an effect never reloads them, and so that a game that
     // replaced this one keeps them in the cache (see releaseBackgroundTextures).

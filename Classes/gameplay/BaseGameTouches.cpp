@@ -82,14 +82,15 @@ int BaseGame::touchNoteTile(Touch* touch, int& h, Vec2& position)
             bgSprite->addChild(ripple);
             ripple->runAction(Sequence::create(
                 Spawn::create(ScaleTo::create(0.2f, 2.5f), FadeOut::create(0.2f)), RemoveSelf::create()));
-            showProgress(tile->getIsLastKey());
+            const int partEnds = takePartEnds(*tile);
+            showProgress(partEnds);
             if (isPaused) {
                 pauseGame(false);
             }
             if (tile->getType() == NoteTile::LONG) {
                 holdingTiles.push_back(tile);
             }
-            if (tile->getIsLastKey() && functionLayer) {
+            for (int end = 0; end < partEnds && functionLayer; ++end) {
                 functionLayer->finishGroup();
             }
             auto it = std::find(noteTiles.begin(), noteTiles.end(), tile);

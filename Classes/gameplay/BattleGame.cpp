@@ -4,6 +4,7 @@
 #include "gameplay/FunctionLayer.h"
 #include "network/Network.h"
 #include "network/PomeloOnline.h"
+#include "scenes/BattlePayout.h"
 #include "scenes/BattleWinDialogLayer.h"
 #include "state/Manager.h"
 
@@ -149,13 +150,12 @@ void BattleGame::onPoint(std::vector<BattlePoint> list)
     functionLayer->setBattleScores(points);
     // Once the own game or the battle is over, the result opens with the latest points.
     if (handedOver || isGameOver) {
-        storeEndInfo(lastIsFail_, aborted_);
+        storeEndInfo(lastIsFail_);
     }
 }
 
 void BattleGame::onFail()
 {
-    aborted_ = true;
     goEndGameScene(true);
 }
 
@@ -163,17 +163,15 @@ void BattleGame::onEnd(std::vector<BattlePoint> list)
 {
     points = std::move(list);
     functionLayer->setBattleScores(points);
-    aborted_ = false;
     finalReceived_ = true;
     goEndGameScene(false);
 }
 
-void BattleGame::storeEndInfo(bool isFail, bool aborted)
+void BattleGame::storeEndInfo(bool isFail)
 {
     lastIsFail_ = isFail;
     BattleEndInfo info;
     info.isFail = isFail;
-    info.isAborted = isFail && aborted;
     info.points = points;
     Manager::setBattleEndInfo(info);
 }
@@ -184,7 +182,7 @@ void BattleGame::gameOver(bool fell)
         return;
     }
     BaseGame::gameOver(fell);
-    storeEndInfo(true, false);
+    storeEndInfo(true);
     networkUploadScore(true);
     unscheduleUpdate();
     runAction(Sequence::create(DelayTime::create(kOwnOverWait), CallFunc::create([this] { openResult(); })));
@@ -193,7 +191,10 @@ void BattleGame::gameOver(bool fell)
 void BattleGame::goEndGameScene(bool isFail)
 {
     unscheduleUpdate();
-    storeEndInfo(isFail, aborted_);
+    storeEndInfo(isFail);
+    if (winOverlay_ && !isFail) {
+        winOverlay_->showOutcome(ownPlayerWins());
+    }
     if (handedOver) {
         return; // a later push only refreshes the stored record and the HUD
     }
@@ -207,13 +208,31 @@ void BattleGame::goEndGameScene(bool isFail)
         openResult();
         return;
     }
+    winOverlay_ = overlay;
+    overlay->showOutcome(ownPlayerWins());
     initDialogLayer(overlay);
     overlay->callback = [this] { openResult(); };
 }
 
+bool BattleGame::ownPlayerWins() const
+{
+    const std::string ownId = Manager::getMyPlayerInfo().id;
+    const std::vector<BattleRank> ranks = rankBattlePoints(points, Manager::getBattleGameInfo().players);
+    return !ownId.empty() && !ranks.empty() && ranks.front().player.id == ownId && ranks.front().coins >= 1;
+}
+
 void BattleGame::openResult()
 {
-    if (resultOpened_ || disconnected_) {
+    if (resultOpened_) {
+        return;
+    }
+    if (finalReceived_) {
+        // The final result is in hand: the link no longer matters.
+        resultOpened_ = true;
+        Manager::goBattleEndScene();
+        return;
+    }
+    if (disconnected_) {
         return;
     }
     if (reconnecting_) {
@@ -228,6 +247,9 @@ void BattleGame::openResult()
 
 void BattleGame::onConnectionLost(QzInternetState s)
 {
+    if (finalReceived_) {
+        return; // the result opens on time and settles without the link
+    }
     if (s == QzInternetState::NO_NETWORK || PomeloOnline::getInstance()->wasLastLossKick()) {
         showDisconnectDialog();
         return;
@@ -257,7 +279,7 @@ void BattleGame::disconnectUpdate(float)
 
 void BattleGame::showDisconnectDialog()
 {
-    if (disconnected_ || resultOpened_) {
+    if (disconnected_ || resultOpened_ || finalReceived_) {
         return;
     }
     disconnected_ = true;

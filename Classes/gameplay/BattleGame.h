@@ -2,8 +2,11 @@
 
 #include "gameplay/BaseGame.h"
 #include "gameplay/SpeedRamp.h"
+#include "scenes/BattleWinDialogLayer.h"
 #include "state/BattleInfo.h"
 #include "state/GameTypes.h"
+
+#include "engine/base/RefPtr.h"
 
 #include <array>
 #include <vector>
@@ -52,7 +55,9 @@ public:
     bool isHandedOver() const { return handedOver; }
 
 private:
-    void storeEndInfo(bool isFail, bool aborted);
+    void storeEndInfo(bool isFail);
+    // Whether the final ranking puts the own player first with a gain.
+    bool ownPlayerWins() const;
     // The one switch to the result, whichever timer or overlay asks first.
     void openResult();
 
@@ -65,7 +70,7 @@ private:
     bool disconnected_ = false;
     bool reconnecting_ = false;
     bool resultWaiting_ = false;
-    bool aborted_ = false;
     bool lastIsFail_ = true;
     bool finalReceived_ = false;
+    engine::RefPtr<BattleWinDialogLayer> winOverlay_;
 };

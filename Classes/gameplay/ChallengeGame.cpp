@@ -3,7 +3,6 @@
 #include "dialogs/BaseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/core/Scene.h"
 #include "gameplay/FunctionLayer.h"
 #include "state/GameOverInfo.h"
 #include "state/Manager.h"
@@ -30,15 +29,6 @@ ChallengeGame* ChallengeGame::create()
     return createRef<ChallengeGame>();
 }
 
-Scene* ChallengeGame::createScene()
-{
-    Scene* scene = Scene::create();
-    if (ChallengeGame* game = create()) {
-        scene->addChild(game);
-    }
-    return scene;
-}
-
 ChallengeGame::~ChallengeGame() = default;
 
 bool ChallengeGame::init()
@@ -47,29 +37,18 @@ bool ChallengeGame::init()
         return false;
     }
     songStage = 0;
-    Manager::addHomeClickListener([this] { onHomeKeyPause(); }, this);
     if (functionLayer) {
         functionLayer->showScoreBar(false);
     }
     initObject();
-    if (!hasPlayableTiles()) {
+    if (!hasPlayableTiles(tileSounds)) {
         log("ChallengeGame: the score of song %d has no playable notes; no challenge",
             kChallengeSongTable[0]);
         return false;
     }
+    // Only a run that starts may listen: a refused one is freed at once.
+    Manager::addHomeClickListener([this] { onHomeKeyPause(); }, this);
     return true;
-}
-
-bool ChallengeGame::hasPlayableTiles() const
-{
-    for (const std::vector<SinglePianoSound>& sounds : tileSounds) {
-        for (const SinglePianoSound& sound : sounds) {
-            if (!sound.getIsEmpty()) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 void ChallengeGame::initPianoInfo()
@@ -114,7 +93,7 @@ void ChallengeGame::finishCreateOrganization()
     const auto previousSounds = tileSounds;
     pianoScore = Manager::getPianoScoreIndividuality(song);
     initTilePianoSounds();
-    if (!hasPlayableTiles()) {
+    if (!hasPlayableTiles(tileSounds)) {
         // An empty stage would leave the board without tiles for good.
         log("ChallengeGame: the score of song %d has no playable notes; the last song plays on", song);
         pianoScore = previousScore;

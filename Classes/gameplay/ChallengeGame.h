@@ -4,10 +4,6 @@
 
 #include <array>
 
-namespace engine {
-class Scene;
-}
-
 // The speed challenge: a chain of five songs without end, the speed
 // rising by 11 px/s every second, no stars and no continue. The first miss
 // ends the run; the result is the speed reached in tiles per second.
@@ -18,7 +14,6 @@ public:
     static constexpr float kSpeedGain = 11.0f;
 
     static ChallengeGame* create();
-    static engine::Scene* createScene();
     ~ChallengeGame() override;
     void update(float dt) override;
     bool init() override;
@@ -32,7 +27,6 @@ public:
 
 private:
     void onHomeKeyPause();
-    bool hasPlayableTiles() const;
 
     int songStage = 0;
     bool hasEnded = false;

@@ -165,8 +165,8 @@ void FunctionLayer::runBattleCountdown(Text* label)
                                    })));
         return;
     }
+    // "3" shows from the first frame at the layout's size; "2" and "1" grow from nothing.
     label->setString("3");
-    label->setScale(0.0f);
     label->setOpacity(255);
     auto cycle = [] {
         return Sequence::create(ScaleTo::create(0.3f, 2.0f), DelayTime::create(0.4f), FadeOut::create(0.3f));

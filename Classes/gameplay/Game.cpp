@@ -5,12 +5,10 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "gameplay/CoinTile.h"
 #include "gameplay/FunctionLayer.h"
 #include "gameplay/NoteTile.h"
 #include "state/Manager.h"
-#include "state/SceneTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,15 +29,6 @@ bool usable(float value)
 Game* Game::create()
 {
     return createRef<Game>();
-}
-
-Scene* Game::createScene()
-{
-    Scene* scene = Scene::create();
-    if (Game* game = create()) {
-        scene->addChild(game);
-    }
-    return scene;
 }
 
 Game::~Game() = default;
@@ -64,7 +53,7 @@ bool Game::init()
 
     initPianoInfo();
     initTilePianoSounds();
-    if (!hasPlayableTiles()) {
+    if (!hasPlayableTiles(tileSounds)) {
         log("Game: the score of song %d (\"%s\") has no playable notes; no game", songIndex,
             Manager::getSongInfo(songIndex).scoreFile.c_str());
         return false;
@@ -75,16 +64,10 @@ bool Game::init()
     return true;
 }
 
-bool Game::hasPlayableTiles() const
+bool Game::canPlay(int song)
 {
-    for (const std::vector<SinglePianoSound>& sounds : tileSounds) {
-        for (const SinglePianoSound& sound : sounds) {
-            if (!sound.getIsEmpty()) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return song >= 0 && song < Manager::getSongCount() &&
+           hasPlayableTiles(tileSoundsOf(Manager::getPianoScoreIndividuality(song)));
 }
 
 void Game::onEnter()

@@ -12,7 +12,8 @@
 class Game : public BaseGame {
 public:
     static Game* create();
-    static engine::Scene* createScene();
+    // Whether a game of `song` can start: the song is in the table and its score makes tiles.
+    static bool canPlay(int song);
     ~Game() override;
     bool init() override;
     void onEnter() override;
@@ -46,7 +47,6 @@ private:
     void offerContinue();
     void onContinueChosen(bool paid);
     void onBonusTimeOver();
-    bool hasPlayableTiles() const;
 
     engine::Node* timerNode = nullptr;
     int continueCount = 0;

@@ -2,11 +2,26 @@
 
 #include "gameplay/ChallengeGame.h"
 #include "gameplay/Game.h"
+#include "state/Manager.h"
 #include "state/SceneTable.h"
+
+namespace {
+engine::Layer* toldWhenRefused(engine::Layer* game)
+{
+    if (!game) {
+        showGameCannotStart();
+    }
+    return game;
+}
+} // namespace
 
 void registerGameplayScenes()
 {
-    SceneTable::set(QzSceneManage::GAME, []() -> engine::Layer* { return Game::create(); });
-    SceneTable::set(QzSceneManage::CHALLENGE_GAME,
-                    []() -> engine::Layer* { return ChallengeGame::create(); });
+    SceneTable::set(QzSceneManage::GAME, []() { return toldWhenRefused(Game::create()); });
+    SceneTable::set(QzSceneManage::CHALLENGE_GAME, []() { return toldWhenRefused(ChallengeGame::create()); });
+}
+
+void showGameCannotStart()
+{
+    Manager::displayMessage("The game cannot start.");
 }

@@ -70,6 +70,7 @@ void AppsManager::resetInstance()
     apps.settings_ = Settings();
     apps.appDetails.clear();
     apps.listener.reset();
+    apps.failureListener.reset();
     apps.retryCount = 0;
     apps.appsXmlDownloaded = false;
     apps.listFetchUnderWay_ = false;
@@ -134,6 +135,7 @@ void AppsManager::downloadXML()
     if (!hasWebScheme(ServerSettings::getPromotionServerUrl())) {
         engine::log("AppsManager: the promotion server \"%s\" is not an http or https address",
                     ServerSettings::getPromotionServerUrl().c_str());
+        failureListener();
         return;
     }
     listFetchUnderWay_ = true;
@@ -158,6 +160,7 @@ void AppsManager::onGetXMLFinished(engine::HttpClient*, engine::HttpResponse* re
         engine::log("AppsManager: the apps list did not arrive: %s",
                     response ? response->getErrorBuffer().c_str() : "no answer");
         retryListLater();
+        failureListener();
         return;
     }
     if (response->getTag() != kListTag) {
@@ -167,6 +170,7 @@ void AppsManager::onGetXMLFinished(engine::HttpClient*, engine::HttpResponse* re
     if (!AppsXMLParser::parseWithString(text.c_str())) {
         // A broken answer must not replace the list kept from the last run.
         retryListLater();
+        failureListener();
         return;
     }
     appsXmlDownloaded = true;

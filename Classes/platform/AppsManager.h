@@ -57,6 +57,9 @@ public:
         listener.set(owner, std::move(callback));
     }
     void removeListener(const void* owner) { listener.clear(owner); }
+    // Told each time a fetch of the list ends without one (a retry may still
+    // bring it), so a screen waiting for the list can stop waiting.
+    ListenerSlot<> failureListener;
 
     static std::string iconFileName(int appId);
 

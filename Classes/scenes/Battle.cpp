@@ -11,6 +11,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/render/Sprite.h"
@@ -408,11 +409,27 @@ void Battle::onGameStart()
             info.players.push_back(seat.player);
         }
     }
-    if (gone_) {
+    if (gone_ || startFailed_) {
         return;
     }
     gone_ = true;
     Manager::goBattleGameScene(std::move(info));
+    if (Director::getInstance().getNextScene()) {
+        return;
+    }
+    // The battle game did not open (its song is not in the table): the room
+    // must not lock. One alert, and every way out leads home.
+    log("Battle: the battle game of song %d could not open", room_.song);
+    gone_ = false;
+    startFailed_ = true;
+    exitButton_->setEnabled(true); // disabled by the start request
+    AlertDialogLayer* alert = AlertDialogLayer::create("Join the room failed, please try again later.");
+    if (!alert) {
+        backClick();
+        return;
+    }
+    initDialogLayer(alert);
+    alert->okCallback = [this] { backClick(); };
 }
 
 // ---------------------------------------------------------------- arrivals

@@ -96,7 +96,8 @@ private:
     int chatMode_ = 0;
     GameRoom room_;
     float countdown_ = 0.0f;
-    bool leaving_ = false; // the leave request is on its way
-    bool gone_ = false;    // a scene switch was asked for
+    bool leaving_ = false;     // the leave request is on its way
+    bool gone_ = false;        // a scene switch was asked for
+    bool startFailed_ = false; // the battle game could not open
     bool alerting_ = false;
 };

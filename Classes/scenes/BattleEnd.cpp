@@ -96,12 +96,7 @@ bool BattleEnd::init()
     warningText_->setVisible(true);
 
     const BattleEndInfo info = Manager::getBattleEndInfo();
-    if (info.isAborted) {
-        setPlayerInfo(info.points, false);
-        onBattleAborted();
-    } else {
-        setPlayerInfo(info.points, !info.isFail);
-    }
+    setPlayerInfo(info.points, !info.isFail);
     // At once rather than on the first frame: a final result pushed while
     // the scenes swap must reach this scene, not the leaving game.
     addNetworkListener();
@@ -125,9 +120,8 @@ void BattleEnd::addNetworkListener()
         [this](std::vector<BattlePoint> points) { setPlayerInfo(std::move(points), true); }, this);
     network->addScoreChangeListener(
         [this](std::vector<BattlePoint> points) { setPlayerInfo(std::move(points), false); }, this);
-    network->addGameFailListener([this] { onBattleAborted(); }, this);
-    // Without it a link lost before the final result left the player
-    // waiting on "Update Score..." for good, or paying to leave.
+    // No final result can come over a lost link: say so rather than wait
+    // on "Update Score..." for good; leaving still costs what it costs.
     network->addNetworkDisconnectionListener([this](QzInternetState) { onConnectionLost(); }, this);
 }
 
@@ -136,7 +130,6 @@ void BattleEnd::stopNetwork()
     Network* network = Network::getInstance();
     network->removeGameEndListener(this);
     network->removeScoreChangeListener(this);
-    network->removeGameFailListener(this);
     network->removeNetworkDisconnectionListener(this);
     network->stopLeaveGameRoom();
 }
@@ -149,19 +142,15 @@ void BattleEnd::setTip(const std::string& key)
 
 void BattleEnd::setPlayerInfo(std::vector<BattlePoint> points, bool isFinal)
 {
-    // Once final, nothing changes what was settled and shown; once called
-    // off, score updates cannot turn the result back to waiting.
-    if (finalShown_ || (!isFinal && aborted_)) {
-        return;
-    }
-    if (isFinal && aborted_) {
-        aborted_ = false; // a final result after all: it is settled as usual
-        settled_ = false;
+    if (isFinal && paid_) {
+        // One payment per battle: a repeated final result shows the one paid.
+        points = paidPoints_;
     }
     if (!isFinal) {
         setTip("Update Score...");
     }
     const BattleGameInfo game = Manager::getBattleGameInfo();
+    currentPoints_ = points;
     ranks_ = rankBattlePoints(points, game.players);
     warningText_->setVisible(!isFinal);
     if (isFinal) {
@@ -240,9 +229,11 @@ void BattleEnd::initPlayerInfo(Node* frame, PlayerInfo player, BattlePoint point
     if (!own) {
         return;
     }
-    if (!settled_) {
-        // Exactly once per battle: a repeated final result shows, never pays.
+    if (!paid_) {
+        // Paid also after a leave penalty: the final result is what was played for.
+        paid_ = true;
         settled_ = true;
+        paidPoints_ = currentPoints_;
         Manager::addCoinNumber(amount);
         if (amount >= 1) {
             Manager::addAchievementCollectNumber(AchievementType::BATTLE_WIN_TIMES, 1);
@@ -252,31 +243,19 @@ void BattleEnd::initPlayerInfo(Node* frame, PlayerInfo player, BattlePoint point
     setTip(amount >= 1 ? "You win, please keep it." : "Do not be discouraged, try next time.");
 }
 
-void BattleEnd::onBattleAborted()
-{
-    if (finalShown_) {
-        return;
-    }
-    aborted_ = true;
-    // Nothing to settle and nothing to wait for: leaving costs nothing.
-    settled_ = true;
-    warningText_->setVisible(false);
-    setTip("");
-}
-
 void BattleEnd::onConnectionLost()
 {
-    if (finalShown_ || leaving_) {
-        return; // settled, or on the way out already
+    if (finalShown_ || leaving_ || !getDialogStack().empty()) {
+        return; // nothing left to wait for, or on the way out already
     }
-    onBattleAborted();
     AlertDialogLayer* alert = AlertDialogLayer::create("Please check your network connection.");
     if (!alert) {
-        leaveTo(QzSceneManage::MAIN_SCENE);
+        backClick();
         return;
     }
     initDialogLayer(alert);
-    alert->okCallback = [this] { leaveTo(QzSceneManage::MAIN_SCENE); };
+    // A lost link is no free way out of a lost battle: the leave penalty holds.
+    alert->okCallback = [this] { backClick(); };
 }
 
 void BattleEnd::buttonTouch(Ref* sender, Widget::TouchEventType type)

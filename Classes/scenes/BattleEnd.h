@@ -35,14 +35,14 @@ public:
     void setPlayerInfo(std::vector<BattlePoint> points, bool isFinal);
     void initPlayerInfo(engine::Node* frame, PlayerInfo player, BattlePoint point, bool isFinal, int amount);
     void buttonTouch(engine::Ref* sender, engine::Widget::TouchEventType type);
-    // The server called the battle off: no final result will come.
-    void onBattleAborted();
-    // The link is gone before the final result: called off, and home.
+    // The link is gone before the final result: the alert, then out as by
+    // the exit button.
     void onConnectionLost();
 
     bool isSettled() const { return settled_; }
+    // A final result has come (a later score update may show over it).
     bool isFinalShown() const { return finalShown_; }
-    bool isAborted() const { return aborted_; }
+    bool isPaid() const { return paid_; }
     const std::vector<BattleRank>& getRanks() const { return ranks_; }
 
 private:
@@ -58,7 +58,9 @@ private:
     engine::Widget* continueButton_ = nullptr;
     bool settled_ = false;
     bool finalShown_ = false;
-    bool aborted_ = false;
+    bool paid_ = false; // the own final amount is paid
+    std::vector<BattlePoint> currentPoints_;
+    std::vector<BattlePoint> paidPoints_;
     bool leaving_ = false;
     bool gone_ = false;
     std::vector<BattleRank> ranks_;

@@ -1,52 +1,43 @@
 #include "scenes/BattlePayout.h"
 
 #include <algorithm>
-#include <set>
-#include <string>
 
 std::vector<BattleRank> rankBattlePoints(const std::vector<BattlePoint>& points,
                                          const std::vector<PlayerInfo>& roomPlayers)
 {
+    // Selection: the first point strictly above the best so far (from -1),
+    // or the first one left when none is above -1.
+    std::vector<BattlePoint> left = points;
     std::vector<BattleRank> ranks;
-    std::set<std::string> counted;
-    for (const BattlePoint& point : points) {
-        if (point.playerId.empty() || counted.count(point.playerId) != 0) {
-            continue;
+    while (!left.empty()) {
+        size_t pick = 0;
+        int best = -1;
+        for (size_t i = 0; i < left.size(); ++i) {
+            if (left[i].point > best) {
+                best = left[i].point;
+                pick = i;
+            }
         }
-        auto player = std::find_if(roomPlayers.begin(), roomPlayers.end(),
-                                   [&](const PlayerInfo& p) { return p.id == point.playerId; });
-        if (player == roomPlayers.end()) {
-            continue;
-        }
-        counted.insert(point.playerId);
         BattleRank rank;
-        rank.point = point;
-        rank.player = *player;
+        rank.point = left[pick];
         ranks.push_back(rank);
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
     }
-    auto seatOrder = [&](const BattleRank& rank) {
-        return std::find_if(roomPlayers.begin(), roomPlayers.end(),
-                            [&](const PlayerInfo& p) { return p.id == rank.player.id; }) -
-               roomPlayers.begin();
-    };
-    std::stable_sort(ranks.begin(), ranks.end(), [&](const BattleRank& a, const BattleRank& b) {
-        if (a.point.point != b.point.point) {
-            return a.point.point > b.point.point;
+    if (!ranks.empty() && ranks.front().point.point != 0) {
+        ranks.front().coins = kBattleGainEach * static_cast<int>(ranks.size() - 1);
+        for (size_t i = 1; i < ranks.size(); ++i) {
+            ranks[i].coins = -kBattleLoss;
         }
-        return seatOrder(a) < seatOrder(b);
-    });
-    if (ranks.empty() || ranks.front().point.point <= 0) {
-        return ranks;
     }
-    const int top = ranks.front().point.point;
-    const int winners = static_cast<int>(
-        std::count_if(ranks.begin(), ranks.end(), [&](const BattleRank& r) { return r.point.point == top; }));
-    const int losers = static_cast<int>(ranks.size()) - winners;
-    if (losers == 0) {
-        return ranks;
-    }
+    std::vector<PlayerInfo> unseated = roomPlayers;
     for (BattleRank& rank : ranks) {
-        rank.coins = rank.point.point == top ? kBattleGainEach * losers : -kBattleLoss;
+        auto player = std::find_if(unseated.begin(), unseated.end(), [&](const PlayerInfo& p) {
+            return !p.id.empty() && p.id == rank.point.playerId;
+        });
+        if (player != unseated.end()) {
+            rank.player = *player;
+            unseated.erase(player);
+        }
     }
     return ranks;
 }

@@ -1,10 +1,13 @@
 #include "scenes/BattleWinDialogLayer.h"
 
+#include "dialogs/LanguageText.h"
+
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Text.h"
 
 #include <string>
 
@@ -16,6 +19,8 @@ BattleWinDialogLayer* BattleWinDialogLayer::create()
 }
 
 namespace {
+constexpr float kBannerWidth = 440.0f; // inside the bar's 480
+
 // Scale (1, 0) -> (1, 1.5) -> (1, 1.2) after a wait.
 void growTall(Node* node, float wait)
 {
@@ -49,6 +54,7 @@ bool BattleWinDialogLayer::init()
         light->runAction(RepeatForever::create(RotateBy::create(2.0f, 360.0f)));
     }
     if (bar) {
+        bannerText_ = bar->getChildByName<Text>("text");
         bar->setScale(0.5f);
         bar->runAction(
             Sequence::create(EaseIn::create(ScaleTo::create(0.2f, 1.5f), 1.0f), ScaleTo::create(0.2f, 1.2f)));
@@ -68,8 +74,18 @@ bool BattleWinDialogLayer::init()
         burst->runAction(
             Sequence::create(DelayTime::create(0.3f), CallFunc::create([burst] { burst->resetSystem(); })));
     }
+    showOutcome(false);
     runAction(Sequence::create(DelayTime::create(kShowTime), CallFunc::create([this] { backClick(); })));
     return true;
+}
+
+void BattleWinDialogLayer::showOutcome(bool won)
+{
+    if (bannerText_) {
+        SetLanguageText(bannerText_,
+                        won ? "You win, please keep it." : "Do not be discouraged, try next time.",
+                        kBannerWidth);
+    }
 }
 
 void BattleWinDialogLayer::backClick()

@@ -47,12 +47,10 @@ std::string plus(int value)
 
 Scene* End::createScene()
 {
-    End* layer = create();
-    if (!layer) {
-        return nullptr;
-    }
     Scene* scene = Scene::create();
-    scene->addChild(layer);
+    if (End* layer = create()) {
+        scene->addChild(layer);
+    }
     return scene;
 }
 
@@ -425,7 +423,7 @@ void End::openLevelUpDialog()
     }
     initDialogLayer(dialog);
     dialog->playCallback = [this](int song) {
-        if (beginSwitch()) {
+        if (!switchAsked_ && canStart(song) && beginSwitch()) {
             Manager::goGameScene(song);
         }
     };

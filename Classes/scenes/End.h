@@ -77,10 +77,11 @@ private:
     GameModel resultModel() const;
     // Callbacks that outlive this scene in the singletons reach nothing once it left.
     template <typename... Args> std::function<void(Args...)> guarded(void (End::*method)(Args...));
-    // The lives dialog, without a callback, after a start the lives refused.
-    void offerLives();
     // A scene switch of this result; false when one was asked for already.
     bool beginSwitch();
+    // Whether a game of `song` would start; if not, the player is told and
+    // the result stays live, its buttons unspent.
+    static bool canStart(int song);
 
     engine::Node* rootNode = nullptr;
     engine::Text* countText = nullptr;

@@ -3,7 +3,6 @@
 
 #include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/ButtonFeedback.h"
-#include "dialogs/BuyLifeDialogLayer.h"
 #include "dialogs/LanguageText.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
@@ -12,6 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
+#include "gameplay/Game.h"
+#include "gameplay/GameplayScenes.h"
 #include "network/Facebook.h"
 #include "network/HttpAvatar.h"
 #include "network/Network.h"
@@ -351,6 +352,15 @@ void End::onVideoAdLoaded(bool loaded)
 
 // --- the bottom buttons and leaving ---
 
+bool End::canStart(int song)
+{
+    if (Game::canPlay(song)) {
+        return true;
+    }
+    showGameCannotStart();
+    return false;
+}
+
 bool End::beginSwitch()
 {
     if (switchAsked_) {
@@ -374,33 +384,21 @@ void End::buttonTouch(Ref* sender, Widget::TouchEventType type)
                 return;
             }
             const bool challenge = resultModel() == GameModel::CHALLENGE;
-            if (!Manager::useLife(challenge ? 2 : 1)) {
-                offerLives();
-                return;
-            }
+            Manager::useLife(challenge ? 2 : 1);
             isLeaving = true;
             challenge ? topLayer->goChallengeGameScene()
                       : topLayer->goGameScene(Manager::getCurGameSongIndex());
         } else if (button == nextButton) {
-            if (!topLayer || switchAsked_ || nextSongIndex < 0) {
+            if (!topLayer || switchAsked_ || nextSongIndex < 0 || !canStart(nextSongIndex)) {
                 return;
             }
-            if (!Manager::useLife(1)) {
-                offerLives();
-                return;
-            }
+            Manager::useLife(1);
             isLeaving = true;
             topLayer->goGameScene(nextSongIndex);
         } else if (button == videoButton) {
             AdMobManager::getInstance()->showVideoAd();
         }
     });
-}
-
-void End::offerLives()
-{
-    // Lives never run out today, so this stays unseen unless the lives rules change.
-    initDialogLayer(BuyLifeDialogLayer::create());
 }
 
 void End::backClick()

@@ -82,7 +82,14 @@ bool MoreGame::init()
     } else {
         Manager::showLoading(this);
     }
-    AppsManager::getInstance()->setListener([this] { onAppsListLoaded(); }, this);
+    AppsManager* apps = AppsManager::getInstance();
+    apps->setListener([this] { onAppsListLoaded(); }, this);
+    apps->failureListener.set(this, [this] { onAppsListFailed(); });
+    // Nothing else fetches the list before a game has been played in this
+    // run; once a list has arrived this does nothing.
+    if (appDetails.empty()) {
+        apps->startDownload();
+    }
     if (auto* title = rootNode->getChildByPath<Text>("bg/topBar/text")) {
         SetLanguageText(title, "", -1);
     }
@@ -102,12 +109,21 @@ void MoreGame::onExit()
     Layer::onExit();
     Manager::hideLoading();
     AppsManager::getInstance()->removeListener(this);
+    AppsManager::getInstance()->failureListener.clear(this);
 }
 
 void MoreGame::onAppsListLoaded()
 {
     appDetails = AppsManager::getInstance()->getAppDetails();
     showApps();
+}
+
+void MoreGame::onAppsListFailed()
+{
+    // No spinner for good: the empty grid, which a later try may still fill.
+    if (appDetails.empty()) {
+        showApps();
+    }
 }
 
 void MoreGame::onMoreGameKeyReleased(KeyCode code, Event*)

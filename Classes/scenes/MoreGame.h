@@ -36,6 +36,7 @@ public:
 
 private:
     void onAppsListLoaded();
+    void onAppsListFailed();
     void onMoreGameKeyReleased(engine::KeyCode code, engine::Event* event);
 
     engine::Button* backButton = nullptr;

@@ -6,6 +6,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
+#include "gameplay/Game.h"
+#include "gameplay/GameplayScenes.h"
+#include "scenes/Base.h"
 #include "scenes/MusicTableRow.h"
 #include "scenes/SongListOrder.h"
 #include "state/Manager.h"
@@ -165,7 +168,10 @@ void MusicTableViewLayer::buttonTouch(Ref* sender, Widget::TouchEventType type)
         break;
     case Widget::TouchEventType::ENDED: {
         if (song_list::IsSongUnlocked(song)) {
-            if (Manager::useLife(1)) {
+            if (!Game::canPlay(song)) {
+                // Said at once, and the list stays live: the started flag is for a game that starts.
+                showGameCannotStart();
+            } else if (Manager::useLife(1)) {
                 Manager::playSoundEffect(QzSoundEffect::BUTTON_CLICK, false, 1.0f, 0.0f, 1.0f);
                 started_ = true;
                 if (playCallback) {
@@ -173,8 +179,7 @@ void MusicTableViewLayer::buttonTouch(Ref* sender, Widget::TouchEventType type)
                 }
                 undim(button);
                 return;
-            }
-            if (notEnoughLifeCallback) {
+            } else if (notEnoughLifeCallback) {
                 notEnoughLifeCallback();
             }
         } else {
@@ -266,6 +271,26 @@ void MusicTableViewLayer::favoriteButtonTouch(Ref* sender, Widget::TouchEventTyp
     }
 }
 
+void MusicTableViewLayer::openRanking()
+{
+    RankingLayer* ranking = RankingLayer::create();
+    if (!ranking) {
+        return;
+    }
+    ranking->setRankType(RankAreaType::GLOBAL, RankSongType::SONG);
+    // On the scene's dialog stack, so the back key closes the ranking before
+    // it reaches the scene (which would ask for a rating or quit).
+    for (Node* parent = getParent(); parent; parent = parent->getParent()) {
+        if (auto* base = dynamic_cast<Base*>(parent)) {
+            base->initDialogLayer(ranking);
+            return;
+        }
+    }
+    if (Scene* scene = Director::getInstance().getRunningScene()) {
+        scene->addChild(ranking);
+    }
+}
+
 void MusicTableViewLayer::rankButtonTouch(Ref* sender, Widget::TouchEventType type)
 {
     auto* button = dynamic_cast<Widget*>(sender);
@@ -285,12 +310,7 @@ void MusicTableViewLayer::rankButtonTouch(Ref* sender, Widget::TouchEventType ty
         break;
     case Widget::TouchEventType::ENDED:
         Manager::setCurRankSongIndex(button->getTag());
-        // Over everything, outside the scene's dialog stack.
-        if (Scene* scene = Director::getInstance().getRunningScene()) {
-            RankingLayer* ranking = RankingLayer::create();
-            ranking->setRankType(RankAreaType::GLOBAL, RankSongType::SONG);
-            scene->addChild(ranking);
-        }
+        openRanking();
         undim(button);
         break;
     }

@@ -55,6 +55,7 @@ public:
 private:
     void saveOffset();
     void buyOnPlayButton(engine::Widget* button, int song, int price);
+    void openRanking();
 
     engine::TableView* tableView_ = nullptr;
     std::vector<int> shownSongs_;

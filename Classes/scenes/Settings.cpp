@@ -120,6 +120,7 @@ bool Settings::init()
     if (auto* count = moreGameItem->getChildByName<Text>("numText")) {
         count->setString(apps.empty() ? "" : std::to_string(apps.size()));
     }
+    showPushAppButton();
     if (!apps.empty()) {
         showPushApp();
     }
@@ -260,5 +261,17 @@ void Settings::showPushApp()
     }
     if (auto* name = item->getChildByName<Text>("nameText")) {
         name->setString(pushAppDetail.title);
+    }
+    showPushAppButton();
+}
+
+void Settings::showPushAppButton()
+{
+    // Until an app is known the row keeps its place (the rows are told
+    // apart by position) but offers nothing to open.
+    if (playButton) {
+        const bool known = !pushAppDetail.packageName.empty();
+        playButton->setVisible(known);
+        playButton->setEnabled(known);
     }
 }

@@ -33,6 +33,8 @@ public:
 
 private:
     void onPushAppsLoaded();
+    // The Open button of row 1 shows only once an app to open is known.
+    void showPushAppButton();
 
     engine::Node* rootNode = nullptr;
     engine::ListView* listView = nullptr;

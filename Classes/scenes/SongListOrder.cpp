@@ -55,21 +55,23 @@ std::vector<int> SongsForSortType(QzSongSortType type)
 float RestoredOffsetY(float stored, float viewHeight, float contentHeight)
 {
     const float top = viewHeight - contentHeight;
-    if (!std::isfinite(stored) || stored == kNothingStored || top >= 0.0f) {
+    // Above 0 is what a list shorter than the view keeps: no position.
+    if (!std::isfinite(stored) || stored > 0.0f || top >= 0.0f) {
         return top;
     }
-    // Past an end (a fling stored before the list came to rest): the end.
-    return std::clamp(stored, top, 0.0f);
+    // Further up than the top (the list got shorter): the top.
+    return std::max(stored, top);
 }
 
 float OffsetToStore(float current, float viewHeight, float contentHeight)
 {
     const float top = viewHeight - contentHeight;
-    if (!std::isfinite(current)) {
+    // Short content always rests at its top, whichever way it was dragged:
+    // nothing worth keeping, whatever the list holds next time.
+    if (!std::isfinite(current) || top >= 0.0f) {
         return kNothingStored;
     }
-    // Short content rests at its top, a positive offset: "nothing stored".
-    return std::clamp(current, std::min(top, 0.0f), std::max(top, 0.0f));
+    return std::clamp(current, top, 0.0f);
 }
 
 } // namespace song_list

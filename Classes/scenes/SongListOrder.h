@@ -23,13 +23,14 @@ std::vector<int> SongsForSortType(QzSongSortType type);
 // What the store gives when no position was ever stored.
 constexpr float kNothingStored = 1.0f;
 
-// The content offset to show for a stored one: nothing stored, a damaged
-// value or a list shorter than the view gives the top; a value past either
-// end (the list got shorter, or a fling was stored mid-bounce) gives that end.
+// The content offset to show for a stored one: nothing stored (any value
+// above 0), a damaged value or a list shorter than the view gives the top,
+// and so does a value further up than the top (the list got shorter).
 float RestoredOffsetY(float stored, float viewHeight, float contentHeight);
 
 // The offset worth storing when the list comes to rest: the one it settles
-// to, so a fling past either end keeps a position that restores.
+// to, so a fling past either end keeps a position that restores; a list
+// shorter than the view stores "nothing stored".
 float OffsetToStore(float current, float viewHeight, float contentHeight);
 
 } // namespace song_list

@@ -25,6 +25,8 @@ Text* tabLabel(Widget* tab)
     return face ? face->getChildByName<Text>("Text_name") : nullptr;
 }
 
+// The face and its slide; the label takes the colour that reads on that
+// face (white on the selected blue, dark on the resting grey).
 void showTabSelected(Widget* tab, bool selected)
 {
     auto* face = dynamic_cast<Sprite*>(tabFace(tab));
@@ -33,6 +35,9 @@ void showTabSelected(Widget* tab, bool selected)
     }
     face->setSpriteFrame(selected ? "song_ui_button_1.png" : "song_ui_button_2.png");
     face->runAction(MoveTo::create(0.1f, Vec2(85.0f, selected ? 10.0f : 0.0f)));
+    if (Text* label = tabLabel(tab)) {
+        label->setTextColor(selected ? Color4B(255, 255, 255, 255) : Color4B(93, 92, 101, 255));
+    }
 }
 
 } // namespace

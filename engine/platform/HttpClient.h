@@ -27,7 +27,8 @@ public:
     // Process-wide time-outs in seconds (at least 1), copied into each
     // request when it is sent: changing them later leaves requests already
     // sent as they were. Connect: the longest wait for the connection.
-    // Read: the longest time the answer may stall without a single byte.
+    // Read: once connected, the longest time the transfer may go without a
+    // single byte either way (request body out, answer in).
     void setTimeoutForConnect(int seconds);
     int getTimeoutForConnect() const { return connectTimeout_; }
     void setTimeoutForRead(int seconds);

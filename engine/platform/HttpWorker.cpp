@@ -2,6 +2,8 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
+#include <chrono>
 #include <curl/curl.h>
 #include <map>
 #include <mutex>
@@ -13,6 +15,8 @@ namespace {
 
 std::once_flag curlInitialised;
 
+using Clock = std::chrono::steady_clock;
+
 // State of one transfer; lives on the worker thread only.
 struct Transfer {
     HttpJob job;
@@ -21,18 +25,62 @@ struct Transfer {
     std::vector<char> body;
     char error[CURL_ERROR_SIZE] = {};
 
+    // The read time-out runs from the last byte moved either way, once the
+    // connection is up (before that the connect time-out rules). libcurl's
+    // low-speed check averages over several seconds, so a request body just
+    // sent kept a silent server's answer from timing out for seconds more.
+    bool connected = false;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t sentSoFar = 0;
+    curl_off_t receivedSoFar = 0;
+
     ~Transfer()
     {
         curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
     }
+
+    Clock::time_point readDeadline() const
+    {
+        return lastActivity + std::chrono::seconds(job.readTimeoutSeconds);
+    }
 };
+
+// libcurl calls this once the connection is up (new or reused), just before
+// the request goes out: the connect time-out has done its part.
+int noteConnected(void* userData, char*, char*, int, int)
+{
+    auto* transfer = static_cast<Transfer*>(userData);
+    transfer->connected = true;
+    transfer->lastActivity = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
 
 size_t appendBody(char* data, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
     transfer->body.insert(transfer->body.end(), data, data + size * count);
+    transfer->lastActivity = Clock::now();
     return size * count;
+}
+
+// Header bytes count as an answer under way.
+size_t noteHeader(char*, size_t size, size_t count, void* userData)
+{
+    static_cast<Transfer*>(userData)->lastActivity = Clock::now();
+    return size * count;
+}
+
+// Notes body bytes moving either way; never stops the transfer itself.
+int noteProgress(void* userData, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+{
+    auto* transfer = static_cast<Transfer*>(userData);
+    if (sent != transfer->sentSoFar || received != transfer->receivedSoFar) {
+        transfer->sentSoFar = sent;
+        transfer->receivedSoFar = received;
+        transfer->lastActivity = Clock::now();
+    }
+    return 0;
 }
 
 } // namespace
@@ -78,11 +126,16 @@ struct HttpWorker::Impl {
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(j.connectTimeoutSeconds));
-        // Read time-out: the answer stalls (no byte at all) for that long.
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(j.readTimeoutSeconds));
+        // The read time-out is watched by the worker loop (see Transfer).
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, noteHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, noteConnected);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, noteProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
         std::vector<std::string> headerLines = j.headers;
@@ -138,6 +191,40 @@ struct HttpWorker::Impl {
         report(std::move(result));
     }
 
+    // Ends every connected transfer that moved no byte for its read
+    // time-out, as a failure with no answer. Returns how long until the
+    // next such deadline (at most `longest`).
+    std::chrono::milliseconds endStalled(std::chrono::milliseconds longest)
+    {
+        const Clock::time_point now = Clock::now();
+        std::vector<CURL*> stalled;
+        std::chrono::milliseconds wait = longest;
+        for (auto& [easy, transfer] : running) {
+            if (!transfer->connected || transfer->job.readTimeoutSeconds <= 0) {
+                continue; // no read time-out (yet)
+            }
+            const Clock::time_point deadline = transfer->readDeadline();
+            if (now >= deadline) {
+                stalled.push_back(easy);
+            } else {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+                wait = std::min(wait, left);
+            }
+        }
+        for (CURL* easy : stalled) {
+            auto found = running.find(easy);
+            std::unique_ptr<Transfer> transfer = std::move(found->second);
+            running.erase(found);
+            curl_multi_remove_handle(multi, easy);
+            HttpResult result;
+            result.id = transfer->job.id;
+            result.error = "no answer within the read time-out of " +
+                           std::to_string(transfer->job.readTimeoutSeconds) + " s";
+            report(std::move(result));
+        }
+        return wait;
+    }
+
     void run()
     {
         for (;;) {
@@ -160,8 +247,10 @@ struct HttpWorker::Impl {
                     finish(message->easy_handle, message->data.result);
                 }
             }
-            // Wakes for socket activity, curl's own timers, submit() or stop.
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            const std::chrono::milliseconds wait = endStalled(std::chrono::milliseconds(1000));
+            // Wakes for socket activity, curl's own timers, a read deadline,
+            // submit() or stop.
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
         }
         for (auto& entry : running) {
             curl_multi_remove_handle(multi, entry.first);

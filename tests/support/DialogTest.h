@@ -13,6 +13,30 @@
 
 namespace gametest {
 
+inline void collectTexts(engine::Node* node, std::vector<std::string>& texts)
+{
+    if (auto* label = dynamic_cast<engine::Label*>(node)) {
+        texts.push_back(label->getString());
+    } else if (auto* text = dynamic_cast<engine::Text*>(node)) {
+        texts.push_back(text->getString());
+    }
+    for (engine::Node* child : node->getChildren()) {
+        collectTexts(child, texts);
+    }
+}
+
+// The texts of the toasts on `scene` now.
+inline std::vector<std::string> toastsOn(engine::Scene* scene)
+{
+    std::vector<std::string> texts;
+    for (engine::Node* child : scene->getChildren()) {
+        if (dynamic_cast<MessageDialogLayer*>(child)) {
+            collectTexts(child, texts);
+        }
+    }
+    return texts;
+}
+
 // Dialogs on a plain scene layer over the shipped content: the tables,
 // texts and sprite sheets loaded, the dialog opened through the stack.
 class DialogTest : public ShippedGameTest {
@@ -47,27 +71,7 @@ protected:
         return true;
     }
     // The texts of the toasts on screen now.
-    std::vector<std::string> toasts() const
-    {
-        std::vector<std::string> texts;
-        for (engine::Node* child : driver.runningScene()->getChildren()) {
-            if (dynamic_cast<MessageDialogLayer*>(child)) {
-                collectTexts(child, texts);
-            }
-        }
-        return texts;
-    }
-    static void collectTexts(engine::Node* node, std::vector<std::string>& texts)
-    {
-        if (auto* label = dynamic_cast<engine::Label*>(node)) {
-            texts.push_back(label->getString());
-        } else if (auto* text = dynamic_cast<engine::Text*>(node)) {
-            texts.push_back(text->getString());
-        }
-        for (engine::Node* child : node->getChildren()) {
-            collectTexts(child, texts);
-        }
-    }
+    std::vector<std::string> toasts() const { return toastsOn(driver.runningScene()); }
     // The panel's animation done, so buttons sit where they rest.
     void settle(float seconds = 0.5f) { driver.stepSeconds(seconds); }
 

@@ -6,7 +6,7 @@
 //
 // room:   the battle room with four players seated, a chat bubble and the countdown;
 // game:   a battle in progress, tiles played, the others' points in the HUD;
-// win:    the win overlay after the final result;
+// win:    the win overlay after the final result, the player below the top;
 // result: the final battle result with the coins settled;
 // rank:   the rank dialog with a page of the global ranking and the own row pinned.
 #include "dialogs/RankDialogTableViewLayer.h"
@@ -22,6 +22,7 @@
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"
 
+#include "ScreenPicture.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -185,7 +186,8 @@ bool drawWin()
         return false;
     }
     playFrames(*game, 60 * 2);
-    game->onEnd(points({96, 38, 27, 41}, true));
+    // The own point is the score played, as the server would list it.
+    game->onEnd(points({game->getFunctionLayer()->getScore(), 38, 27, 41}, true));
     step(48);
     return true;
 }
@@ -308,7 +310,9 @@ int main(int argc, char** argv)
     }
     view->captureNextFrame();
     step();
-    const bool written = view->hasCapturedFrame() && view->saveCapturedFrame(out);
+    const bool written =
+        view->hasCapturedFrame() && screen_picture::write(view->getCapturedFrame(), view->getCapturedWidth(),
+                                                          view->getCapturedHeight(), out);
     std::printf(written ? "battlescreens: wrote %s\n" : "battlescreens: could not write %s\n", out.c_str());
     engine::Director::destroyInstance();
     std::filesystem::remove_all(scratch);

@@ -291,8 +291,9 @@ private:
                                             : MyLanguageType::ENGLISH;
         // The sound row's switch, found as a finger would: the row's "off"
         // button turns the sound on, its "no" button turns it off.
+        // Looked up again: the half second above may have left the screen.
         Settings* settings = screen<Settings>();
-        auto* list = settings->getChildren().empty()
+        auto* list = !settings || settings->getChildren().empty()
                          ? nullptr
                          : settings->getChildren().front()->getChildByName<engine::ListView>("listView");
         engine::Node* toggle = list && !list->getItems().empty()

@@ -11,6 +11,7 @@
 // bonus:     a song played into Bonus Time;
 // star:      a song played to its first star, the badge on its way.
 // --wait plays on that many frames after the moment (bonus, star).
+#include "ScreenPicture.h"
 #include "dialogs/BaseDialogLayer.h"
 #include "e2e/support/TileFinger.h"
 #include "engine/base/Log.h"
@@ -142,7 +143,8 @@ bool capture(engine::SdlView& view, const std::string& out)
 {
     view.captureNextFrame();
     engine::Director::getInstance().stepFrame(kFrame);
-    if (!view.hasCapturedFrame() || !view.saveCapturedFrame(out)) {
+    if (!view.hasCapturedFrame() || !screen_picture::write(view.getCapturedFrame(), view.getCapturedWidth(),
+                                                           view.getCapturedHeight(), out)) {
         std::fprintf(stderr, "gamescreens: could not write %s\n", out.c_str());
         return false;
     }

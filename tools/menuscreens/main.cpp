@@ -1,9 +1,11 @@
 // menuscreens OUTDIR [--language N]: runs the game on SDL's offscreen driver, from an empty
 // writable folder through the loading scene into the intro, then as a used
 // folder through the main scene's card list, the rewards, the settings and
-// the more-games grid, and saves each as OUTDIR/<layout>.png. No server is
+// the more-games grid (with a promoted-apps list kept from a run before, then
+// with none: "-noapps"), and saves each as OUTDIR/<layout>.png. No server is
 // reached: the addresses point at a closed loopback port. --language N shows
 // the screens in that interface language (its number in the language table).
+#include "ScreenPicture.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -25,6 +27,7 @@
 #include "scenes/Start.h"
 #include "state/GameApplication.h"
 #include "state/Manager.h"
+#include "state/ManagerState.h"
 #include "state/ServerSettings.h"
 
 #include <SDL.h>
@@ -94,7 +97,8 @@ bool save(engine::SdlView& view, const std::string& path)
 {
     view.captureNextFrame();
     engine::Director::getInstance().stepFrame(kFrame);
-    if (!view.saveCapturedFrame(path)) {
+    if (!view.hasCapturedFrame() || !screen_picture::write(view.getCapturedFrame(), view.getCapturedWidth(),
+                                                           view.getCapturedHeight(), path)) {
         std::fprintf(stderr, "menuscreens: could not write %s\n", path.c_str());
         return false;
     }
@@ -188,6 +192,16 @@ int main(int argc, char** argv)
         Manager::goScene(QzSceneManage::MORE_GAME);
         steps(30);
         ok = ok && save(*view, out + "/moreGameScene.png");
+
+        // A first run with no promotion server to reach: no apps known.
+        AppsManager::resetInstance();
+        Manager::goScene(QzSceneManage::SETTINGS);
+        steps(60);
+        ok = ok && save(*view, out + "/settingsScene-noapps.png");
+        Manager::goScene(QzSceneManage::MORE_GAME);
+        ok = ok && until([] { return !manager_detail::state().loadingLayer; });
+        steps(30);
+        ok = ok && save(*view, out + "/moreGameScene-noapps.png");
         status = ok ? 0 : 1;
     }
     engine::Director::destroyInstance();

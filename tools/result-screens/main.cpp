@@ -3,10 +3,12 @@
 // Plays real games headless, a pretend finger tapping each tile as it comes
 // down, stops playing so that a tile falls, and draws the result scene the
 // game opens with the SDL software renderer into an offscreen 720 x 1280
-// picture: a normal result with a new record ("result-normal.png"), a speed
+// picture: a normal result with a new record ("result-normal.png") and its
+// Friends tab tapped ("result-friends.png"), a speed
 // challenge ("result-challenge.png") and the level-up dialog over a result
 // ("level-up.png"). No score server runs, so the rank panel is given a
 // ranking answer of the server's shape.
+#include "ScreenPicture.h"
 #include "e2e/support/TileFinger.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -101,7 +103,18 @@ public:
         end->refreshRank({entry("Mira", "1", 1, 412, 0), entry("Tobias", "3", 2, 377, 0),
                           entry("Ines", "2", 3, 301, 0), entry("You", "4", 5, mine, 0)});
         driver_.stepSeconds(2.5f);
-        return capture("result-normal.png");
+        if (!capture("result-normal.png")) {
+            return false;
+        }
+        // The other tab, as a finger opens it (a guest sees the sign-in offer).
+        engine::Node* friends = end->getRootNode()->getChildByPath("rankbg/Button_friend");
+        if (!friends) {
+            std::fprintf(stderr, "result-screens: the result has no Friends tab\n");
+            return false;
+        }
+        driver_.tap(engine::HeadlessDriver::worldCentre(*friends));
+        driver_.stepSeconds(0.5f);
+        return capture("result-friends.png");
     }
 
     bool challenge()
@@ -173,7 +186,7 @@ private:
         driver_.step(1, 0.0f);
         const std::vector<uint8_t> pixels = target_->read(SDL_Rect{0, 0, kWidth, kHeight});
         const std::string path = outDir_ + "/" + name;
-        if (!engine::savePng(pixels, kWidth, kHeight, path)) {
+        if (!screen_picture::write(pixels, kWidth, kHeight, path)) {
             std::fprintf(stderr, "result-screens: cannot write %s\n", path.c_str());
             return false;
         }

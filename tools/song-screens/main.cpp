@@ -1,11 +1,12 @@
 // song-screens OUTDIR [--resources DIR]
 //
-// Opens the song page and each of its dialogs with the game's own code on
-// a headless frame loop, lets their animations settle, draws the frame
-// with the SDL renderer offscreen and writes it at half the design size
-// (OUTDIR/<layout>.png), as the other pictures in docs/screens are kept;
-// --full keeps the design size, --only NAME draws one screen, --language N
-// shows it in that interface language (its number in the language table).
+// Opens the song page (on each of its tabs, tapped by a pretend finger) and
+// each of its dialogs with the game's own code on a headless frame loop,
+// lets their animations settle, draws the frame with the SDL renderer
+// offscreen and writes it at the game's size (OUTDIR/<layout>.png);
+// --only NAME draws one screen, --language N shows it in that interface
+// language (its number in the language table).
+#include "ScreenPicture.h"
 #include "dialogs/AlertDialogLayer.h"
 #include "dialogs/AuditionDialogLayer.h"
 #include "dialogs/BuyCoinDialogLayer.h"
@@ -24,7 +25,6 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/sdl/SdlOffscreen.h"
-#include "engine/sdl/SdlPng.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "scenes/Base.h"
@@ -48,8 +48,8 @@
 
 namespace {
 
-constexpr int kWidth = 720;
-constexpr int kHeight = 1280;
+constexpr int kWidth = screen_picture::kWidth;
+constexpr int kHeight = screen_picture::kHeight;
 
 void loadSheets()
 {
@@ -58,33 +58,6 @@ void loadSheets()
           "songpicture_1", "songpicture_2", "common", "country_material"}) {
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(std::string(sheet) + ".plist");
     }
-}
-
-// Half size, each pixel the mean of four (premultiplied, so edges stay clean).
-std::vector<uint8_t> halve(const std::vector<uint8_t>& rgba, int width, int height)
-{
-    const int w = width / 2, h = height / 2;
-    std::vector<uint8_t> out(static_cast<size_t>(w * h * 4));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const uint8_t* p = &rgba[static_cast<size_t>(((2 * y + dy) * width + 2 * x + dx) * 4)];
-                    const float a = p[3] / 255.0f;
-                    sum[0] += p[0] * a, sum[1] += p[1] * a, sum[2] += p[2] * a, sum[3] += p[3];
-                }
-            }
-            uint8_t* q = &out[static_cast<size_t>((y * w + x) * 4)];
-            const float alpha = sum[3] / 4.0f;
-            const float unpremultiply = alpha > 0.0f ? 255.0f / alpha : 0.0f;
-            for (int c = 0; c < 3; ++c) {
-                q[c] = static_cast<uint8_t>(std::min(255.0f, sum[c] / 4.0f * unpremultiply + 0.5f));
-            }
-            q[3] = static_cast<uint8_t>(alpha + 0.5f);
-        }
-    }
-    return out;
 }
 
 double noonUtc(int year, int month, int day)
@@ -101,14 +74,18 @@ double noonUtc(int year, int month, int day)
 Base* homeWithSongPage(engine::Scene* scene)
 {
     Base* base = Base::create();
+    base->setName("base");
     scene->addChild(base);
     engine::Node* home = engine::LayoutReader::createNode("mainScene.csb");
+    home->setName("home");
     if (engine::Node* cards = home->getChildByName("ListView")) {
         cards->setVisible(false);
     }
     base->addChild(home);
     if (engine::Node* page = home->getChildByName("Node_songlist")) {
-        page->addChild(SongsLayer::create());
+        SongsLayer* songs = SongsLayer::create();
+        songs->setName("songsLayer");
+        page->addChild(songs);
     }
     base->addChild(engine::LayoutReader::createNode("topLayer.csb"),
                    2); // where the menu scenes keep their bar
@@ -119,6 +96,8 @@ struct Shot {
     const char* name;
     // Builds the screen on the scene; returns the seconds to let it run.
     std::function<float(engine::Scene*, engine::HeadlessDriver&)> build;
+    // A tab of the song page that a pretend finger taps then, if any.
+    const char* tappedTab = nullptr;
 };
 
 void sampleProgress()
@@ -139,6 +118,23 @@ std::vector<Shot> shots()
              homeWithSongPage(scene);
              return 1.0f;
          }},
+        // The other tabs as a player reaches them: a tap on the tab.
+        {"songsLayer-chart",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             sampleProgress();
+             homeWithSongPage(scene);
+             return 1.0f;
+         },
+         "Button_chart"},
+        {"songsLayer-favorite",
+         [](engine::Scene* scene, engine::HeadlessDriver&) {
+             sampleProgress();
+             Manager::setIsFavorite(4, true);
+             Manager::setIsFavorite(40, true);
+             homeWithSongPage(scene);
+             return 1.0f;
+         },
+         "Button_favorite"},
         {"auditionDialogLayer",
          [](engine::Scene* scene, engine::HeadlessDriver&) {
              sampleProgress();
@@ -231,7 +227,7 @@ std::vector<Shot> shots()
     };
 }
 
-int shoot(const Shot& shot, engine::SdlOffscreen& target, const std::string& outDir, bool full, int language)
+int shoot(const Shot& shot, engine::SdlOffscreen& target, const std::string& outDir, int language)
 {
     engine::HeadlessDriver driver;
     if (language > 0) {
@@ -245,13 +241,22 @@ int shoot(const Shot& shot, engine::SdlOffscreen& target, const std::string& out
     const float seconds = shot.build(scene, driver);
     driver.runScene(scene);
     driver.stepSeconds(seconds);
+    if (shot.tappedTab) {
+        engine::Node* tab =
+            scene->getChildByPath(std::string("base/home/Node_songlist/songsLayer/root/") + shot.tappedTab);
+        if (!tab) {
+            std::fprintf(stderr, "song-screens: %s has no tab %s\n", shot.name, shot.tappedTab);
+            return 1;
+        }
+        driver.tap(engine::HeadlessDriver::worldCentre(*tab));
+        driver.stepSeconds(1.0f);
+    }
     const SDL_Rect whole{0, 0, kWidth, kHeight};
     target.clear(whole);
     driver.step();
     const std::vector<uint8_t> pixels = target.read(whole);
     const std::string path = outDir + "/" + shot.name + ".png";
-    const bool saved = full ? engine::savePng(pixels, kWidth, kHeight, path)
-                            : engine::savePng(halve(pixels, kWidth, kHeight), kWidth / 2, kHeight / 2, path);
+    const bool saved = screen_picture::write(pixels, kWidth, kHeight, path);
     director.setRenderer(nullptr);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", path.c_str());
     return saved ? 0 : 1;
@@ -262,28 +267,23 @@ int shoot(const Shot& shot, engine::SdlOffscreen& target, const std::string& out
 int main(int argc, char** argv)
 {
     std::string outDir, resources = ARPENWELL_SOURCE_DIR, only;
-    bool full = false;
     int language = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--full") {
-            full = true;
-        } else if (arg == "--language" && i + 1 < argc) {
+        if (arg == "--language" && i + 1 < argc) {
             language = std::atoi(argv[++i]);
         } else if ((arg == "--resources" || arg == "--only") && i + 1 < argc) {
             (arg == "--resources" ? resources : only) = argv[++i];
         } else if (!arg.empty() && arg[0] != '-' && outDir.empty()) {
             outDir = arg;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full] [--language N]\n");
+            std::fprintf(stderr,
+                         "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--language N]\n");
             return 2;
         }
     }
     if (outDir.empty()) {
-        std::fprintf(stderr,
-                     "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--full] [--language N]\n");
+        std::fprintf(stderr, "usage: song-screens OUTDIR [--resources DIR] [--only NAME] [--language N]\n");
         return 2;
     }
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -299,7 +299,7 @@ int main(int argc, char** argv)
     int status = 0;
     for (const Shot& shot : shots()) {
         if (only.empty() || only == shot.name) {
-            status |= shoot(shot, *target, outDir, full, language);
+            status |= shoot(shot, *target, outDir, language);
         }
     }
     target.reset();

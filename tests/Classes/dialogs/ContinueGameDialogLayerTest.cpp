@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/ProgressTimer.h"
+#include "engine/render/RecordingRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/AdMobManager.h"
@@ -11,6 +12,8 @@
 #include "support/ShippedGameTest.h"
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +131,61 @@ TEST_F(ContinueGameDialogLayerTest, CountsDownFromEightAndGivesUpAtTheEnd)
     EXPECT_TRUE(layer->getDialogStack().empty());
     driver.stepSeconds(2.0f);
     EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(ContinueGameDialogLayerTest, TheDigitIsDrawnOverTheRingForTheWholeCountdown)
+{
+    open(0); // 0.5 s in
+    engine::Node* timeBg = node("root/bg/timeProgressBg");
+    ASSERT_NE(timeBg, nullptr);
+    ASSERT_NE(ring(), nullptr);
+    // What a node draws, in the panel's space.
+    const auto drawingOf = [timeBg](engine::Node& what) {
+        engine::RecordingRenderer recorder;
+        what.visit(recorder, &what == timeBg ? engine::AffineTransform::identity()
+                                             : timeBg->getNodeToParentTransform());
+        return recorder.list();
+    };
+    const auto texturesOf = [](const engine::DrawList& list) {
+        std::set<const engine::Texture2D*> textures;
+        for (const engine::DrawCommand& command : list.commands()) {
+            textures.insert(command.texture.get());
+        }
+        return textures;
+    };
+    float now = 0.5f;
+    for (const auto& [at, shown] : {std::pair{0.5f, "8"}, {4.5f, "4"}, {7.3f, "1"}}) {
+        SCOPED_TRACE(at);
+        driver.stepSeconds(at - now);
+        now = at;
+        ASSERT_EQ(digit()->getString(), shown);
+        const engine::DrawList digitAlone = drawingOf(*digit());
+        const auto digitTextures = texturesOf(digitAlone);
+        const auto ringTextures = texturesOf(drawingOf(*ring()));
+        ASSERT_FALSE(digitAlone.empty());
+        ASSERT_FALSE(ringTextures.empty());
+
+        // In the background's own drawing: the ring (and the picture it is cut
+        // from) first, the digit's glyphs after them.
+        const engine::DrawList whole = drawingOf(*timeBg);
+        int lastRing = -1;
+        int firstDigit = -1;
+        for (size_t i = 0; i < whole.commands().size(); ++i) {
+            const engine::Texture2D* texture = whole.commands()[i].texture.get();
+            if (ringTextures.count(texture) && !digitTextures.count(texture)) {
+                lastRing = static_cast<int>(i);
+            }
+            if (digitTextures.count(texture) && firstDigit < 0) {
+                firstDigit = static_cast<int>(i);
+            }
+        }
+        ASSERT_GE(lastRing, 0);
+        ASSERT_GE(firstDigit, 0);
+        EXPECT_LT(lastRing, firstDigit) << "the ring covers the digit";
+        const engine::Rect digitBox = digitAlone.bounds();
+        EXPECT_TRUE(whole.bounds().containsPoint(engine::Vec2(digitBox.getMidX(), digitBox.getMidY())))
+            << "the digit stands on the ring";
+    }
 }
 
 TEST_F(ContinueGameDialogLayerTest, TooFewCoinsStopTheCountdownUntilTheCoinsAreThere)

@@ -7,6 +7,8 @@
 #include "gameplay/BattleGame.h"
 #include "scenes/BattleScenes.h"
 #include "scenes/BattleWinDialogLayer.h"
+
+#include "engine/ui/Text.h"
 #include "state/SceneTable.h"
 
 namespace {
@@ -149,12 +151,11 @@ TEST_F(BattleGameTest, ACalledOffBattleSwitchesAfterOneAndAHalfSecondsEvenWhenTh
     BattleGame* game = startBattle();
     countDown(*game);
     game->onFail();
-    EXPECT_TRUE(Manager::getBattleEndInfo().isAborted);
+    EXPECT_TRUE(Manager::getBattleEndInfo().isFail);
     driver.stepSeconds(0.5f);
     game->onEnd(points(30, 10));
     EXPECT_EQ(overlays(*game), 0u);
     EXPECT_FALSE(Manager::getBattleEndInfo().isFail) << "the final result came after all";
-    EXPECT_FALSE(Manager::getBattleEndInfo().isAborted);
     driver.stepSeconds(0.9f);
     EXPECT_EQ(opened[QzSceneManage::BATTLE_END], 0);
     driver.stepSeconds(0.2f);
@@ -176,7 +177,6 @@ TEST_F(BattleGameTest, OwnGameOverWaitsFiveSecondsWithTheLatestPoints)
     EXPECT_EQ(opened[QzSceneManage::BATTLE_END], 1);
     const BattleEndInfo info = Manager::getBattleEndInfo();
     EXPECT_TRUE(info.isFail);
-    EXPECT_FALSE(info.isAborted);
     ASSERT_EQ(info.points.size(), 2u);
     EXPECT_EQ(info.points[1].point, 25);
 }
@@ -194,6 +194,74 @@ TEST_F(BattleGameTest, OwnGameOverThenTheEndOpensOneResultOnly)
     driver.stepSeconds(1.5f); // the overlay closes too, and asks for nothing more
     EXPECT_EQ(opened[QzSceneManage::BATTLE_END], 1);
     EXPECT_FALSE(Manager::getBattleEndInfo().isFail);
+}
+
+// After the final result the link no longer matters: the result opens when
+// the overlay closes, lost link or not, without the 10 s reconnect guard.
+TEST_F(BattleGameTest, TheFinalResultOpensOnTimeWhenTheLinkIsLostAfterIt)
+{
+    for (QzInternetState lost : {QzInternetState::NO_NETWORK, QzInternetState::SERVER_FAILURE}) {
+        SCOPED_TRACE(static_cast<int>(lost));
+        opened.clear();
+        BattleGame* game = startBattle();
+        ASSERT_NE(game, nullptr);
+        countDown(*game);
+        game->onEnd(points(50, 40));
+        driver.stepSeconds(0.5f);
+        game->onConnectionLost(lost);
+        EXPECT_EQ(overlays(*game), 1u);
+        EXPECT_EQ(game->getDialogStack().size(), 1u) << "no lost-connection alert over the final result";
+        driver.stepSeconds(1.6f);
+        EXPECT_EQ(opened[QzSceneManage::BATTLE_END], 0);
+        driver.stepSeconds(0.2f); // 2.3 s after the overlay opened
+        EXPECT_EQ(opened[QzSceneManage::BATTLE_END], 1);
+        EXPECT_FALSE(Manager::getBattleEndInfo().isFail);
+        EXPECT_EQ(opened[QzSceneManage::MAIN_SCENE], 0);
+    }
+}
+
+// The overlay's line follows the final ranking, in the player's language.
+TEST_F(BattleGameTest, TheOverlayTellsOnlyTheWinnerThatItWon)
+{
+    struct Case {
+        const char* name;
+        int mine;
+        int other;
+        bool otherFirst; // the order the server lists the points in
+        const char* line;
+    };
+    const Case cases[] = {
+        {"first", 50, 40, false, "Du hast gewonnen, der Gewinn gehört dir!"},
+        {"below the top", 1, 38, false, "Kopf hoch, beim nächsten Mal klappt es!"},
+        {"tied, received second", 50, 50, true, "Kopf hoch, beim nächsten Mal klappt es!"},
+        {"tied, received first", 50, 50, false, "Du hast gewonnen, der Gewinn gehört dir!"},
+        {"everyone at zero", 0, 0, false, "Kopf hoch, beim nächsten Mal klappt es!"},
+    };
+    Manager::setCurrentLanguage(MyLanguageType::GERMAN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleGame* game = startBattle();
+        ASSERT_NE(game, nullptr);
+        countDown(*game);
+        std::vector<BattlePoint> list = points(c.mine, c.other);
+        if (c.otherFirst) {
+            std::swap(list[0], list[1]);
+        }
+        game->onEnd(list);
+        ASSERT_EQ(overlays(*game), 1u);
+        auto* line = game->getDialogStack().back()->getChildByPath<engine::Text>("root/bar/text");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getString(), c.line);
+    }
+    // A later final result redraws the line of the open overlay.
+    BattleGame* game = startBattle();
+    countDown(*game);
+    game->onEnd(points(10, 40));
+    game->onEnd(points(90, 40));
+    auto* line = game->getDialogStack().back()->getChildByPath<engine::Text>("root/bar/text");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getString(), "Du hast gewonnen, der Gewinn gehört dir!");
+    Manager::setCurrentLanguage(MyLanguageType::ENGLISH);
 }
 
 } // namespace

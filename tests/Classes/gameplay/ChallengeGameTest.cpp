@@ -1,6 +1,7 @@
 // The speed challenge on the shipped content: the speed curve, the stage
 // songs, the result and the end of a run.
 #include "GameplayFixture.h"
+#include "support/DialogTest.h"
 
 #include "dialogs/BaseDialogLayer.h"
 #include "engine/render/Sprite.h"
@@ -214,6 +215,14 @@ TEST_F(ChallengeGameTest, AStageSongWithoutNotesNeitherOpensAnEmptyRunNorEmpties
     driver.step();
     EXPECT_EQ(driver.screenLayer(), game) << "no run without notes: the screen stays as it was";
     EXPECT_TRUE(driver.logs().contains("song 1 has no playable notes")) << driver.logs().text();
+    EXPECT_EQ(gametest::toastsOn(driver.runningScene()),
+              std::vector<std::string>{"This game cannot be started."});
+
+    // The refused run is gone; the app going to the background reaches the run still playing.
+    ASSERT_FALSE(game->getIsPaused());
+    Manager::homeClick();
+    EXPECT_TRUE(game->getIsPaused());
+    EXPECT_EQ(game->getDialogStack().size(), 1u) << "its pause dialog";
 }
 
 } // namespace

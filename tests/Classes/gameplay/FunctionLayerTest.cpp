@@ -458,7 +458,16 @@ TEST_F(BattleHudTest, CountdownStartsTheGameAfterThreePointTwoSeconds)
     EXPECT_EQ(dynamic_cast<Text*>(tree("nameText"))->getString(), Manager::getSongInfo(3).name);
     auto* digit = dynamic_cast<Text*>(tree("startNumText"));
     EXPECT_EQ(digit->getString(), "3");
-    driver.stepSeconds(1.1f);
+    // "3" is readable from the first frame, through the 0.2 s wait.
+    const float layoutScale = digit->getScaleX();
+    for (float at : {0.0f, 0.15f}) {
+        driver.stepSeconds(at);
+        EXPECT_TRUE(digit->isVisible()) << at;
+        EXPECT_EQ(digit->getOpacity(), 255) << at;
+        EXPECT_GT(digit->getScaleX(), 0.5f) << at;
+        EXPECT_FLOAT_EQ(digit->getScaleX(), layoutScale) << at;
+    }
+    driver.stepSeconds(0.95f); // 1.1 s
     EXPECT_EQ(digit->getString(), "3");
     driver.stepSeconds(0.2f); // 1.3 s
     EXPECT_EQ(digit->getString(), "2");

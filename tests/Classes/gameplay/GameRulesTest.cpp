@@ -2,10 +2,12 @@
 // the speed ramp, Bonus Time, the continue offer, the result, restarts and
 // damaged songs.
 #include "GameplayFixture.h"
+#include "support/DialogTest.h"
 
 #include "dialogs/ContinueGameDialogLayer.h"
 #include "dialogs/PauseDialogLayer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/LoadingBar.h"
 #include "gameplay/FunctionLayer.h"
 
 #include <cmath>
@@ -112,6 +114,49 @@ TEST_F(GameRulesTest, EachLevelRampsTheSpeedOverItsPartAndANewStepSnapsTheOldOne
     EXPECT_TRUE(std::isfinite(second->getAcceleration()));
 }
 
+TEST_F(GameRulesTest, APartWithoutTilesEndsWhenThePartBeforeItIsPlayedThrough)
+{
+    // The score's second part makes no tile (rests only, or no sound at
+    // all): its end waits on the tile that ends the first.
+    for (const char* second : {"[\"K\"]", "[\"KL,U\", \"U\"]", "[]"}) {
+        SCOPED_TRACE(second);
+        useScore(part(1, "c1[K],d1[K],e1[K]") + ",{\"id\": 2, \"baseBeats\": 1, \"scores\": " + second +
+                     "}," + part(3, "c1[K],d1[K]"),
+                 100, 1.0f, 60.0f);
+        Game* game = startSong(0);
+        ASSERT_NE(game, nullptr);
+        FunctionLayer* hud = game->getFunctionLayer();
+        playNextTile(*game);
+        const float start = game->getSpeed();
+        // Each tile is played when it comes down, so the generator runs well past part 2.
+        for (int tile = 1; tile <= 2; ++tile) {
+            stepUntilLowestAt(*game, 200.0f);
+            playNextTile(*game);
+        }
+        stepUntilLowestAt(*game, 200.0f);
+        ASSERT_GE(game->getGroupIndex(), 2) << "part 2 is generated";
+        EXPECT_EQ(hud->getStarNumber(), 0) << "no star before part 1 is played";
+        EXPECT_EQ(game->getBarStage(), 1);
+        EXPECT_FLOAT_EQ(game->getSpeed(), start);
+        EXPECT_FLOAT_EQ(game->getTargetSpeed(), 0.0f);
+
+        playNextTile(*game); // the last tile of part 1 ends part 2 as well
+        EXPECT_EQ(hud->getStarNumber(), 2);
+        EXPECT_EQ(game->getBarStage(), 3);
+        EXPECT_FLOAT_EQ(game->getTargetSpeed(), start + 60.0f) << "two half steps";
+        auto* bar = driver.find<engine::LoadingBar>("root/functionNode/barbg/LoadingBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->getPercent(), 50.0f) << "the bar stands at the start of part 3";
+
+        for (int tile = 4; tile <= 5; ++tile) {
+            stepUntilLowestAt(*game, 200.0f);
+            playNextTile(*game);
+        }
+        EXPECT_EQ(hud->getStarNumber(), 3);
+        EXPECT_EQ(game->getBarStage(), 4);
+    }
+}
+
 TEST_F(GameRulesTest, BonusTimeLastsSixSecondsOfUnpausedTimeThenEndlessRushWaitsForTheLastCoin)
 {
     useScore(threeParts("c1[K],d1[K]"));
@@ -191,23 +236,34 @@ TEST_F(GameRulesTest, ARestartFromPauseKeepsTheNewGamesHomeListenerAndBackground
         << "the last game to leave takes its backgrounds with it";
 }
 
-TEST_F(GameRulesTest, ASongOutsideTheTableOrWithoutNotesOpensNoGameAndLogsOneLine)
+TEST_F(GameRulesTest, ASongOutsideTheTableOrWithoutNotesOpensNoGameLogsOneLineAndSaysSo)
 {
-    Manager::goGameScene(5000);
-    driver.step();
-    EXPECT_EQ(runningGame(), nullptr);
-    EXPECT_TRUE(driver.logs().contains("song 5000 is not in the song table")) << driver.logs().text();
-
+    engine::Scene* menu = driver.runningScene();
+    const auto refused = [&](int song, const char* logged) {
+        SCOPED_TRACE(song);
+        driver.logs().clear();
+        EXPECT_FALSE(Game::canPlay(song));
+        Manager::goGameScene(song);
+        driver.step();
+        EXPECT_EQ(runningGame(), nullptr);
+        EXPECT_EQ(driver.runningScene(), menu) << "the player stays where they were";
+        EXPECT_TRUE(driver.logs().contains(logged)) << driver.logs().text();
+        EXPECT_EQ(gametest::toastsOn(menu), std::vector<std::string>{"This game cannot be started."});
+        driver.stepSeconds(1.5f); // the toast goes
+    };
+    refused(5000, "song 5000 is not in the song table");
+    refused(-1, "song -1 is not in the song table");
     useScore(""); // no parts at all
-    Manager::goGameScene(0);
-    driver.step();
-    EXPECT_EQ(runningGame(), nullptr);
-    EXPECT_TRUE(driver.logs().contains("has no playable notes")) << driver.logs().text();
-
+    refused(0, "has no playable notes");
+    useScore("{\"id\": 1, \"baseBeats\": 1, \"scores\": [\"K,U\"]}"); // rests only
+    refused(0, "has no playable notes");
     manager_detail::state().songBasicInfos.at(0).scoreFile = "missing_song.txt";
-    Manager::goGameScene(0);
-    driver.step();
-    EXPECT_EQ(runningGame(), nullptr);
+    refused(0, "has no playable notes");
+
+    useScore(threeParts("c1[K]"));
+    EXPECT_TRUE(Game::canPlay(0));
+    EXPECT_NE(startSong(0), nullptr);
+    EXPECT_TRUE(gametest::toastsOn(driver.runningScene()).empty());
 }
 
 } // namespace

@@ -40,10 +40,12 @@ protected:
         apps_->listener.reset();
         apps_->init();
         apps_->setListener([this] { ++heard_; }, this);
+        apps_->failureListener.set(this, [this] { ++failures_; });
     }
     void TearDown() override
     {
         apps_->listener.reset();
+        apps_->failureListener.reset();
         ServerSettings::setPromotionServerUrl(previousServer_);
         engine::HttpClient::destroyInstance();
         engine::Log::setStderrEnabled(true);
@@ -89,6 +91,7 @@ protected:
     AppsManager* apps_ = AppsManager::getInstance();
     const std::string previousServer_ = ServerSettings::getPromotionServerUrl();
     int heard_ = 0;
+    int failures_ = 0;
 };
 
 TEST_F(AppsManagerTest, TheStoredListIsAtHandBeforeAnyDownload)
@@ -153,6 +156,7 @@ TEST_F(AppsManagerTest, ABrokenListKeepsTheStoredOneAndIsRetriedABoundedNumberOf
     EXPECT_EQ(engine::UserDefault::getInstance().getString(AppsManager::kStoredListKey), kList);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Drum Tiles", "Harp & Friends"}));
     EXPECT_EQ(heard_, 0);
+    EXPECT_EQ(failures_, 5) << "each failed try is told";
 
     // A later game start tries once more, and a good answer then arrives.
     server_.answerList({{200, "<gifts><gift><title>New</title><appid>3</appid></gift></gifts>"}});
@@ -226,6 +230,7 @@ TEST_F(AppsManagerTest, OnlyWebAddressesAreFetched)
     settle(0.5f);
     EXPECT_TRUE(server_.requests().empty());
     EXPECT_TRUE(driver_.logs().contains("not an http or https address"));
+    EXPECT_EQ(failures_, 4) << "nothing will come: told at once";
 }
 
 } // namespace

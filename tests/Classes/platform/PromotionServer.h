@@ -23,9 +23,12 @@ public:
     {
         server_.Get(R"(/zembrixPromotion/zembrixiosgame/(.*))",
                     [this](const httplib::Request& req, httplib::Response& res) {
-                        std::lock_guard<std::mutex> lock(mutex_);
+                        std::unique_lock<std::mutex> lock(mutex_);
                         const std::string path = req.matches[1];
                         requests_.push_back(path);
+                        if (path == "giftList.xml") {
+                            released_.wait_for(lock, std::chrono::seconds(10), [this] { return !held_; });
+                        }
                         Answer answer{404, "not found"};
                         if (path == "giftList.xml") {
                             if (!listAnswers_.empty()) {
@@ -48,6 +51,7 @@ public:
     }
     ~PromotionServer()
     {
+        holdList(false);
         server_.stop();
         thread_.join();
     }
@@ -61,6 +65,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         listAnswers_.assign(answers.begin(), answers.end());
+    }
+    // While held, requests for the list wait (a few seconds at most) unanswered.
+    void holdList(bool held)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            held_ = held;
+        }
+        released_.notify_all();
     }
     void serveIcon(const std::string& path, Answer answer)
     {
@@ -87,6 +100,8 @@ private:
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
     std::deque<Answer> listAnswers_;
     std::map<std::string, Answer> icons_;
     std::vector<std::string> requests_;

@@ -1,7 +1,8 @@
 // The battle result: provisional and final views, coins settled exactly
-// once, the leave penalty, continue, and a battle the server called off.
+// once, the leave penalty, continue, and a link lost while waiting.
 #include "BattleSceneFixture.h"
 
+#include "dialogs/AlertDialogLayer.h"
 #include "scenes/BattleEnd.h"
 
 #include "engine/ui/Text.h"
@@ -28,11 +29,10 @@ protected:
         Manager::setCoinNumber(100);
     }
 
-    BattleEnd* openResult(bool isFail, std::vector<BattlePoint> points, bool aborted = false)
+    BattleEnd* openResult(bool isFail, std::vector<BattlePoint> points)
     {
         BattleEndInfo info;
         info.isFail = isFail;
-        info.isAborted = aborted;
         info.points = std::move(points);
         Manager::setBattleEndInfo(info);
         return open<BattleEnd>(QzSceneManage::BATTLE_END);
@@ -74,12 +74,22 @@ TEST_F(BattleEndTest, FinalResultRanksPaysOnceAndCountsTheWin)
     EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_TIMES), 1);
     EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_COIN), 75);
 
-    // A repeated final result, and score pushes after it, change nothing paid or shown.
-    result->setPlayerInfo(points({{"a", 80}, {"me", 120}, {"c", 60}, {"d", 60}}), true);
+    // A score update after it shows the provisional view again but undoes nothing.
     result->setPlayerInfo(points({{"a", 300}, {"me", 0}}, false), false);
     EXPECT_EQ(Manager::getCoinNumber(), 175);
+    EXPECT_TRUE(warningShown());
+    EXPECT_EQ(tip(), "Updating scores...");
+    EXPECT_EQ(frameText(1, "nameText"), "Alice");
+    EXPECT_EQ(frameText(1, "coinNumText"), "") << "no amount shown while provisional";
+
+    // A repeated final result, even a different one, pays nothing more and
+    // shows the amount that was paid.
+    result->setPlayerInfo(points({{"a", 300}, {"me", 0}, {"c", 60}, {"d", 60}}), true);
+    EXPECT_EQ(Manager::getCoinNumber(), 175);
     EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_TIMES), 1);
+    EXPECT_EQ(frameText(1, "nameText"), "You");
     EXPECT_EQ(frameText(1, "coinNumText"), "+75");
+    EXPECT_EQ(tip(), "You win! The prize is yours.");
     EXPECT_FALSE(warningShown());
 
     result->backClick();
@@ -145,21 +155,119 @@ TEST_F(BattleEndTest, AFinalListWithoutTheOwnPlayerPaysNothingAndLeavingStillCos
     EXPECT_EQ(Manager::getCoinNumber(), 80);
 }
 
-TEST_F(BattleEndTest, ACalledOffBattleWaitsForNothingAndLeavesForFree)
+TEST_F(BattleEndTest, TheFinalResultAfterAnUnaffordableContinueStillPays)
 {
-    BattleEnd* result = openResult(true, points({{"me", 40}, {"a", 30}}), true);
-    EXPECT_TRUE(result->isAborted());
-    EXPECT_FALSE(warningShown());
-    result->backClick();
-    EXPECT_EQ(Manager::getCoinNumber(), 100);
+    Manager::setCoinNumber(35);
+    BattleEnd* result = openResult(true, points({{"me", 40}, {"a", 30}}, false));
+    ASSERT_NE(result, nullptr);
+    driver.tapNode("root/continueButton");
+    EXPECT_EQ(Manager::getCoinNumber(), 15) << "the leave penalty";
+    ASSERT_EQ(driver.screenLayer(), result) << "the player stays";
 
-    // Called off while the result waits for the final result.
-    BattleEnd* waiting = openResult(true, points({{"me", 40}, {"a", 30}}));
-    ASSERT_NE(waiting, nullptr);
-    waiting->onBattleAborted();
-    EXPECT_FALSE(warningShown());
-    waiting->backClick();
-    EXPECT_EQ(Manager::getCoinNumber(), 100);
+    // The final result still reaches the scene and pays what its frame shows.
+    result->setPlayerInfo(points({{"me", 90}, {"a", 30}, {"c", 10}}), true);
+    EXPECT_EQ(frameText(1, "nameText"), "You");
+    EXPECT_EQ(frameText(1, "coinNumText"), "+50");
+    EXPECT_EQ(Manager::getCoinNumber(), 65);
+    EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_COIN), 50);
+    driver.tapNode("root/continueButton");
+    driver.step();
+    EXPECT_EQ(opened[QzSceneManage::BATTLE], 1);
+    EXPECT_EQ(Manager::getCoinNumber(), 65);
+}
+
+// The own view of final lists: what the own frame and tip show, and the coins.
+TEST_F(BattleEndTest, TheOwnOutcomeOfAFinalList)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> list;
+        int ownFrame;
+        const char* ownCoins;
+        const char* tip;
+        int coinsAfter;
+        int wins;
+    };
+    const Case cases[] = {
+        {"second of two tied at the top",
+         {{"a", 300}, {"me", 300}, {"c", 200}, {"d", 0}},
+         2,
+         "-20",
+         "Don't give up. Better luck next time!",
+         80,
+         0},
+        {"first of two tied at the top",
+         {{"me", 50}, {"a", 50}},
+         1,
+         "+25",
+         "You win! The prize is yours.",
+         125,
+         1},
+        {"everyone at zero",
+         {{"a", 0}, {"me", 0}, {"c", 0}},
+         2,
+         "+0",
+         "Don't give up. Better luck next time!",
+         100,
+         0},
+        {"alone", {{"me", 70}}, 1, "+0", "Don't give up. Better luck next time!", 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manager::setCoinNumber(100);
+        const int winsBefore = Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_TIMES);
+        BattleEnd* result = openResult(false, points(c.list));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(frameText(c.ownFrame, "nameText"), "You");
+        EXPECT_EQ(frameText(c.ownFrame, "coinNumText"), c.ownCoins);
+        EXPECT_EQ(tip(), c.tip);
+        EXPECT_EQ(Manager::getCoinNumber(), c.coinsAfter);
+        EXPECT_EQ(Manager::getAchievementCollectNumber(AchievementType::BATTLE_WIN_TIMES) - winsBefore,
+                  c.wins);
+        if (c.list.size() == 4 && c.ownFrame == 2) {
+            EXPECT_EQ(frameText(1, "coinNumText"), "+75");
+            EXPECT_EQ(frameText(3, "coinNumText"), "-20");
+            EXPECT_EQ(frameText(4, "coinNumText"), "-20");
+        }
+    }
+}
+
+TEST_F(BattleEndTest, AFinalPointOfNoRoomPlayerIsRankedWithAnEmptyFrame)
+{
+    openResult(false, points({{"stranger", 500}, {"me", 40}, {"a", 30}}));
+    EXPECT_EQ(frameText(1, "nameText"), "") << "the stranger's frame is empty";
+    EXPECT_EQ(frameText(2, "nameText"), "You");
+    EXPECT_EQ(frameText(2, "coinNumText"), "-20");
+    EXPECT_EQ(Manager::getCoinNumber(), 80);
+}
+
+TEST_F(BattleEndTest, ALinkLostWhileWaitingAlertsAndLeavingStillCosts)
+{
+    for (bool byAlert : {true, false}) {
+        SCOPED_TRACE(byAlert ? "the alert's button" : "the back key under the alert");
+        Manager::setCoinNumber(100);
+        opened[QzSceneManage::MAIN_SCENE] = 0;
+        BattleEnd* result = openResult(true, points({{"me", 40}, {"a", 90}}, false));
+        ASSERT_NE(result, nullptr);
+        result->onConnectionLost();
+        result->onConnectionLost();
+        ASSERT_EQ(result->getDialogStack().size(), 1u) << "one alert";
+        if (byAlert) {
+            auto* alert = dynamic_cast<AlertDialogLayer*>(result->getDialogStack().back().get());
+            ASSERT_NE(alert, nullptr);
+            alert->okCallback();
+        } else {
+            driver.backKey();
+        }
+        driver.step();
+        EXPECT_EQ(opened[QzSceneManage::MAIN_SCENE], 1);
+        EXPECT_EQ(Manager::getCoinNumber(), 80) << "a lost link is no free way out";
+    }
+
+    // After the final result a lost link changes nothing.
+    BattleEnd* settled = openResult(false, points({{"me", 90}, {"a", 40}}));
+    settled->onConnectionLost();
+    EXPECT_TRUE(settled->getDialogStack().empty());
 }
 
 TEST_F(BattleEndTest, LongNamesAreSqueezed)

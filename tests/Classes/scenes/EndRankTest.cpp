@@ -2,6 +2,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -70,6 +71,27 @@ bool operator==(const Row& a, const Row& b)
 std::ostream& operator<<(std::ostream& out, const Row& r)
 {
     return out << "{" << r.name << ", " << r.place << ", " << r.score << "}";
+}
+
+// Tapped in turn, each tab's label reads on its face: white on the
+// selected picture, dark on the resting one.
+TEST_F(EndRankTest, EachTabLabelTakesTheColourOfItsFaceAfterEveryTap)
+{
+    const engine::Color4B onSelected(255, 255, 255, 255), onResting(93, 92, 101, 255);
+    for (const char* tapped : {"Button_friend", "Button_global", "Button_friend"}) {
+        tap(end, std::string("rankbg/") + tapped);
+        driver.stepSeconds(0.2f);
+        for (const char* tab : {"Button_friend", "Button_global"}) {
+            const bool selected = std::string(tab) == tapped;
+            auto* face = node<engine::ImageView>(end, std::string("rankbg/") + tab + "/icon");
+            auto* label = node<engine::Text>(end, std::string("rankbg/") + tab + "/icon/Text_name");
+            ASSERT_TRUE(face && label) << tab;
+            EXPECT_EQ(face->getTextureName(), selected ? "ending_ui_button_1.png" : "ending_ui_button_2.png")
+                << tapped << " tapped, " << tab;
+            EXPECT_EQ(label->getTextColor(), selected ? onSelected : onResting)
+                << tapped << " tapped, " << tab;
+        }
+    }
 }
 
 TEST_F(EndRankTest, ListsOfOneTwoAndFourEntriesFillTheRowsWithTheOwnEntryLast)

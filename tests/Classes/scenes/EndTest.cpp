@@ -9,6 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/AdMobManager.h"
+#include "support/DialogTest.h"
+
+#include <fstream>
 
 namespace {
 
@@ -172,6 +175,21 @@ TEST_F(EndTest, TheCountUpReachesTheScoreInOneAndAHalfSecondsAndStopsItsLoopingS
     EXPECT_EQ(stops, 1u);
 }
 
+TEST_F(EndTest, CreateSceneGivesASceneHoldingTheResultOfTheGameJustEnded)
+{
+    Manager::goGameScene(3); // the game is not registered here: only the mode and song are set
+    manager_detail::state().endGameInfo = normalResult(300, 1);
+    engine::Scene* scene = End::createScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getChildren().size(), 1u);
+    End* end = dynamic_cast<End*>(scene->getChildren().front());
+    ASSERT_NE(end, nullptr);
+    driver.runScene(scene);
+    driver.stepSeconds(1.6f);
+    EXPECT_EQ(text(end, "normalNode/scoreNumText"), "300");
+    EXPECT_EQ(end->getNextSongIndex(), 4);
+}
+
 TEST_F(EndTest, ANothingToCountResultStopsTheCountSoundAtOnce)
 {
     for (bool challenge : {false, true}) {
@@ -261,6 +279,28 @@ TEST_F(EndTest, RestartNextAndHomeEachReachTheirSceneOnceUnderRepeatedTaps)
     driver.stepSeconds(1.2f);
     EXPECT_EQ(opened[QzSceneManage::MAIN_SCENE], homes + 1);
     EXPECT_EQ(opened[QzSceneManage::GAME], gamesBefore + 4) << "the restart died with the result scene";
+}
+
+TEST_F(EndTest, ANextSongThatCannotStartIsSaidAndTheResultStaysLive)
+{
+    engine::FileUtils::getInstance().addSearchPath(driver.writablePath());
+    std::ofstream(driver.writablePath() + "/no_notes.txt") << "{\"baseBpm\": 100, \"musics\": []}";
+    manager_detail::state().songBasicInfos.at(8).scoreFile = "no_notes.txt";
+    End* end = openNormal(7, normalResult(10, 0));
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->getNextSongIndex(), 8);
+    const int games = opened[QzSceneManage::GAME];
+    tap(end, "nextButton");
+    EXPECT_EQ(gametest::toastsOn(driver.runningScene()),
+              std::vector<std::string>{"This game cannot be started."});
+    EXPECT_FALSE(end->getIsLeaving());
+    driver.stepSeconds(1.2f);
+    EXPECT_EQ(opened[QzSceneManage::GAME], games);
+
+    const int homes = opened[QzSceneManage::MAIN_SCENE];
+    tap(end, "backButton");
+    driver.step();
+    EXPECT_EQ(opened[QzSceneManage::MAIN_SCENE], homes + 1) << "the result still leads home";
 }
 
 TEST_F(EndTest, TheChallengeRestartStartsAChallenge)

@@ -8,8 +8,13 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "scenes/MainScene.h"
+#include "scenes/MusicTableViewLayer.h"
 #include "scenes/ResultScenes.h"
 #include "scenes/SongsLayer.h"
+#include "support/DialogTest.h"
+
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -83,6 +88,43 @@ TEST_F(MainSceneTest, TheShownTabPlaysItsNoteButChangesNothing)
     EXPECT_EQ(dynamic_cast<engine::Button*>(node("Node_buttom/Button_music"))->getColor(),
               engine::Color3B(255, 255, 255));
     EXPECT_EQ(MainScene::getMainSceneMode(), 1);
+}
+
+TEST_F(MainSceneTest, PlayOnASongWithoutNotesSaysSoAndTheListStillStartsGames)
+{
+    engine::FileUtils::getInstance().addSearchPath(driver.writablePath());
+    std::ofstream(driver.writablePath() + "/no_notes.txt") << "{\"baseBpm\": 100, \"musics\": []}";
+    SongBasicInfo& song = manager_detail::state().songBasicInfos.at(0);
+    const std::string scoreFile = song.scoreFile;
+    song.scoreFile = "no_notes.txt";
+    open();
+    driver.stepSeconds(1.0f); // the rows fly in
+    MainScene* menu = main();
+    const auto playButton = [this]() -> engine::Node* {
+        engine::Node* found = nullptr;
+        std::function<void(engine::Node*)> look = [&](engine::Node* at) {
+            if (at->getName() == "playButton" && at->getTag() == 0) {
+                found = at;
+            }
+            for (engine::Node* child : at->getChildren()) {
+                look(child);
+            }
+        };
+        look(node("Node_songlist"));
+        return found;
+    };
+    ASSERT_NE(playButton(), nullptr);
+    tapNode(playButton());
+    EXPECT_EQ(gametest::toastsOn(driver.runningScene()),
+              std::vector<std::string>{"This game cannot be started."});
+    driver.stepSeconds(1.5f);
+    EXPECT_TRUE(opened.empty()) << "no game";
+    EXPECT_EQ(main(), menu);
+
+    song.scoreFile = scoreFile; // mended: the same button starts it now
+    tapNode(playButton());
+    driver.stepSeconds(1.2f); // the top bar's start effect
+    EXPECT_EQ(opened, std::vector<QzSceneManage>{QzSceneManage::GAME});
 }
 
 TEST_F(MainSceneTest, TheBattleCardNeedsTwentyCoins)
@@ -300,6 +342,35 @@ TEST_F(MainSceneTest, TheRatingDialogAskedForByBackIsClosedByTheNextBack)
 } // namespace
 
 namespace {
+
+// The ranking of a song row lies over the song page; the back key closes
+// it and nothing else, whether or not the rating was given.
+TEST_F(MainSceneTest, TheBackKeyClosesASongsRankingBeforeActingOnTheScene)
+{
+    for (const bool ratingGiven : {false, true}) {
+        MainScene::resetRunState();
+        if (ratingGiven) {
+            Manager::setIsShowComment();
+        }
+        MainScene::setMainSceneMode(1);
+        open();
+        driver.stepSeconds(1.0f);
+        auto* page = node("Node_songlist")->getChildByName<SongsLayer>("songsLayer");
+        ASSERT_NE(page, nullptr);
+        engine::Node* rankButton =
+            page->getTable()->getTableView()->cellAtIndex(0)->getChildByName("rankButton");
+        ASSERT_NE(rankButton, nullptr);
+        tapNode(rankButton);
+        const auto& stack = shown<MainScene>().getDialogStack();
+        EXPECT_TRUE(stack.size() == 1u && dynamic_cast<RankingLayer*>(stack.back().get())) << ratingGiven;
+
+        driver.backKey();
+        EXPECT_FALSE(engine::Director::getInstance().isEnding()) << ratingGiven;
+        EXPECT_TRUE(shown<MainScene>().getDialogStack().empty()) << ratingGiven << ": no rating prompt";
+        EXPECT_FALSE(MainScene::getCommentShownThisRun()) << ratingGiven;
+        driver.stepSeconds(1.0f);
+    }
+}
 
 TEST_F(MainSceneTest, RankButtonsOpenTheirRankingsAndSignInStartsASocialLogin)
 {

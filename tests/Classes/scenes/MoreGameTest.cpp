@@ -1,3 +1,4 @@
+#include "Classes/platform/PromotionServer.h"
 #include "LaunchSceneFixture.h"
 
 #include "engine/platform/UserDefault.h"
@@ -5,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "scenes/MoreGame.h"
+#include "state/ServerSettings.h"
 
 #include <string>
 
@@ -31,7 +33,20 @@ protected:
         LaunchSceneTest::SetUp();
         loadGameData();
         standIn(QzSceneManage::SETTINGS);
+        AppsManager::Settings settings;
+        settings.listRetryWaitSeconds = 0.1f;
+        AppsManager::getInstance()->setSettings(settings);
+        previousServer_ = ServerSettings::getPromotionServerUrl();
+        ServerSettings::setPromotionServerUrl(server.address());
+        server.holdList(true); // a download under way, until a test lets it answer
     }
+    void TearDown() override
+    {
+        server.holdList(false);
+        LaunchSceneTest::TearDown();
+        ServerSettings::setPromotionServerUrl(previousServer_);
+    }
+    bool gridEmpty() const { return grid()->getItems().size() == 1u && buttonsOfRow(0).empty(); }
     // The list as a first run has it before any download, or as cached.
     void cacheApps(int count)
     {
@@ -68,6 +83,9 @@ protected:
         return n;
     }
     bool spinnerShown() const { return manager_detail::state().loadingLayer != nullptr; }
+
+    PromotionServer server;
+    std::string previousServer_;
 };
 
 TEST_F(MoreGameTest, SevenAppsFillThreeRowsOfThreeThreeAndOne)
@@ -107,6 +125,60 @@ TEST_F(MoreGameTest, AnEmptyListShowsTheSpinnerUntilTheListArrives)
     appsArrive(4); // an icon saved: the grid is built again, not grown
     EXPECT_EQ(grid()->getItems().size(), 2u);
     EXPECT_EQ(buttonsOfRow(0).size() + buttonsOfRow(1).size(), 4u);
+}
+
+// No game played yet in this run and nothing cached: the scene fetches the
+// list itself, and a list that does not come ends the spinner.
+TEST_F(MoreGameTest, AnEmptyListIsFetchedByTheSceneAndAFailedFetchEndsTheSpinner)
+{
+    const std::string list = appsList(4);
+    server.answerList({{200, list}});
+    server.holdList(false);
+    runScene(QzSceneManage::MORE_GAME);
+    ASSERT_TRUE(stepUntil([this] { return !spinnerShown(); }));
+    EXPECT_EQ(server.requestCount("giftList.xml"), 1);
+    EXPECT_EQ(buttonsOfRow(0).size() + buttonsOfRow(1).size(), 4u);
+
+    // Once the list has arrived, opening the scene again fetches nothing.
+    Manager::goScene(QzSceneManage::MORE_GAME);
+    driver.step(30);
+    EXPECT_EQ(server.requestCount("giftList.xml"), 1);
+    EXPECT_EQ(moreGame()->getAppDetailsShown().size(), 4u);
+}
+
+TEST_F(MoreGameTest, AFetchThatFailsShowsTheEmptyGridWhichALaterTryStillFills)
+{
+    struct Case {
+        const char* what;
+        std::vector<PromotionServer::Answer> answers;
+        std::string server; // empty: the test's own
+        size_t appsAtLast;
+    };
+    const Case cases[] = {
+        {"the server fails every try", {{500, "down"}}, "", 0},
+        {"an answer that is no list", {{200, "<html>oops"}}, "", 0},
+        {"a later try brings the list", {{503, "busy"}, {200, appsList(2)}}, "", 2},
+        {"no address to fetch from", {}, "file:///tmp/giftList.xml", 0},
+    };
+    for (const Case& c : cases) {
+        AppsManager::resetInstance();
+        AppsManager::Settings settings;
+        settings.listRetryWaitSeconds = 0.1f;
+        AppsManager::getInstance()->setSettings(settings);
+        ServerSettings::setPromotionServerUrl(c.server.empty() ? server.address() : c.server);
+        server.answerList(c.answers);
+        server.holdList(false);
+        Manager::goScene(QzSceneManage::MORE_GAME);
+        driver.step(2);
+        ASSERT_NE(moreGame(), nullptr) << c.what;
+        ASSERT_TRUE(stepUntil([this] { return !spinnerShown(); })) << c.what << ": the spinner ends";
+        EXPECT_TRUE(c.appsAtLast > 0 || gridEmpty()) << c.what;
+        stepUntil(
+            [this, &c] { return moreGame()->getAppDetailsShown().size() == c.appsAtLast && c.appsAtLast; },
+            600);
+        EXPECT_EQ(moreGame()->getAppDetailsShown().size(), c.appsAtLast) << c.what;
+        EXPECT_FALSE(spinnerShown()) << c.what;
+    }
 }
 
 TEST_F(MoreGameTest, LeavingWhileTheSpinnerShowsRemovesIt)

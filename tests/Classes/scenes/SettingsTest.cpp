@@ -129,18 +129,31 @@ TEST_F(SettingsTest, ThePromotedAppMovesOnPerProcessSkipsInstalledAppsAndStaysWi
     EXPECT_EQ(dynamic_cast<engine::Text*>(row(2, "numText"))->getString(), "0");
 }
 
-TEST_F(SettingsTest, AnEmptyListLeavesTheRowsAsLaidOutUntilItArrives)
+TEST_F(SettingsTest, AnEmptyListLeavesTheRowsInPlaceWithNoOpenButtonUntilAnAppArrives)
 {
     open();
     EXPECT_EQ(dynamic_cast<engine::Text*>(row(2, "numText"))->getString(), "");
+    EXPECT_FALSE(row(1, "playButton")->isVisible()) << "nothing to open yet";
+    EXPECT_EQ(list()->getItems().size(), 6u);
     tapNode(row(1, "playButton"));
     EXPECT_EQ(host->callCount("openApp"), 0);
     cacheApps({21, 22});
     AppsManager::getInstance()->listener();
     EXPECT_EQ(dynamic_cast<engine::Text*>(row(2, "numText"))->getString(), "2");
+    EXPECT_TRUE(row(1, "playButton")->isVisible());
+    EXPECT_EQ(dynamic_cast<engine::Text*>(row(1, "nameText"))->getString(), "App 21");
     driver.stepSeconds(0.5f);
     tapNode(row(1, "playButton"));
     ASSERT_EQ(host->callCount("openApp"), 1);
+
+    // A listed app without a package to open offers no button either.
+    Settings::resetPushAppIndex();
+    engine::UserDefault::getInstance().setString(
+        AppsManager::kStoredListKey, "<gifts><gift><title>Nowhere</title><appid>9</appid></gift></gifts>");
+    AppsManager::getInstance()->init();
+    Manager::goScene(QzSceneManage::SETTINGS);
+    driver.step(2);
+    EXPECT_FALSE(row(1, "playButton")->isVisible());
 }
 
 TEST_F(SettingsTest, MoreGamesAndBackKeepTheListenerOfTheScreenThatIsShown)

@@ -168,6 +168,35 @@ TEST_F(SongPageTest, TheStoredPositionComesBackOnANewPageAndAFlingPastTheEndKeep
     EXPECT_FLOAT_EQ(offsetY(), 0.0f) << "the last row, not the top";
 }
 
+// A list shorter than the view keeps no position: dragged either way, it
+// still opens at its top once it has grown past the view.
+TEST_F(SongPageTest, AShortFavouritesListDraggedOpensAtItsTopOnceItHasGrown)
+{
+    for (const float distance : {300.0f, -300.0f, 900.0f, -900.0f}) {
+        for (int song = 0; song < 131; ++song) {
+            Manager::setIsFavorite(song, song < 4);
+        }
+        openPage();
+        tapTab("Button_favorite");
+        ASSERT_EQ(table()->getShownSongs().size(), 4u);
+        fling(distance);
+        const float stored = Manager::getLevelSelectTableViewOffsetY(QzSongSortType::FAVORITE);
+        EXPECT_GT(stored, 0.0f) << distance << ": a short list stores no position";
+
+        for (int song = 4; song < 12; ++song) {
+            Manager::setIsFavorite(song, true);
+        }
+        tapTab("Button_music");
+        tapTab("Button_favorite");
+        ASSERT_EQ(table()->getShownSongs().size(), 12u);
+        EXPECT_FLOAT_EQ(offsetY(), 970.0f - 220.0f * 12) << distance << ": the first row at the top";
+        openPage();
+        tapTab("Button_favorite");
+        EXPECT_FLOAT_EQ(offsetY(), 970.0f - 220.0f * 12) << distance << " on a new page";
+        Manager::setLevelSelectTableViewOffsetY(QzSongSortType::FAVORITE, song_list::kNothingStored);
+    }
+}
+
 TEST_F(SongPageTest, TheMouseWheelScrollsTheListAndKeepsItsPosition)
 {
     const Vec2 overList(360.0f, 600.0f);
@@ -192,7 +221,8 @@ TEST_F(SongPageTest, StoredOffsetsMapToWhereTheListOpens)
         {0.0f, 220.0f * 131, 0.0f},                // the last row at the bottom
         {-5000.0f, 220.0f * 10, 970.0f - 2200.0f}, // the list got shorter
         {-100.0f, 220.0f * 2, 530.0f},             // short content rests at its top
-        {37.5f, 220.0f * 131, 0.0f},               // stored mid-bounce past the bottom: the last row
+        {37.5f, 220.0f * 131, kTop},               // above 0 is nothing stored, whatever the list
+        {530.0f, 220.0f * 131, kTop},              // as a short list once kept
         {1.0f, 220.0f * 2, 530.0f},
         {nan, 220.0f * 131, kTop}, // a damaged value
         {-inf, 220.0f * 131, kTop},
@@ -204,9 +234,10 @@ TEST_F(SongPageTest, StoredOffsetsMapToWhereTheListOpens)
         float current, contentHeight, stored;
     } stores[] = {
         {-700.0f, 220.0f * 131, -700.0f},
-        {120.0f, 220.0f * 131, 0.0f},       // run past the bottom end
-        {kTop - 80.0f, 220.0f * 131, kTop}, // run past the top end
-        {600.0f, 220.0f * 2, 530.0f},       // short content: its top, "nothing stored"
+        {120.0f, 220.0f * 131, 0.0f},                    // run past the bottom end
+        {kTop - 80.0f, 220.0f * 131, kTop},              // run past the top end
+        {600.0f, 220.0f * 2, song_list::kNothingStored}, // short content rests at its top
+        {-50.0f, 220.0f * 2, song_list::kNothingStored}, // whichever way it was dragged
     };
     for (const Store& s : stores) {
         EXPECT_FLOAT_EQ(song_list::OffsetToStore(s.current, 970.0f, s.contentHeight), s.stored) << s.current;
@@ -240,6 +271,32 @@ TEST_F(SongPageTest, TabsListTheirSongsInSongOrder)
     ASSERT_EQ(table()->getShownSongs().size(), 66u);
     EXPECT_EQ(table()->getShownSongs()[1], 2);
     EXPECT_EQ(table()->getShownSongs().back(), 130);
+}
+
+// Each label reads on the face it stands on: white on the selected tab's
+// blue, dark on the others' light grey, after every tap.
+TEST_F(SongPageTest, EachTabLabelTakesTheColourOfItsFaceAfterEveryTap)
+{
+    const char* tabs[] = {"Button_music", "Button_chart", "Button_favorite"};
+    const engine::Color4B onSelected(255, 255, 255, 255), onResting(93, 92, 101, 255);
+    // First as the page opens, then after each tap.
+    for (const std::string tapped :
+         {"", "Button_chart", "Button_favorite", "Button_music", "Button_favorite"}) {
+        if (!tapped.empty()) {
+            tapTab(tapped);
+        }
+        driver.stepSeconds(0.2f);
+        for (const char* tab : tabs) {
+            const bool selected = tab == (tapped.empty() ? std::string("Button_music") : tapped);
+            Node* face = page->getChildByPath(std::string("root/") + tab + "/bg");
+            auto* label = dynamic_cast<engine::Text*>(
+                page->getChildByPath(std::string("root/") + tab + "/bg/Text_name"));
+            ASSERT_NE(label, nullptr) << tab;
+            EXPECT_TRUE(showsFrame(face, selected ? "song_ui_button_1.png" : "song_ui_button_2.png")) << tab;
+            EXPECT_EQ(label->getTextColor(), selected ? onSelected : onResting)
+                << tapped << " tapped, " << tab;
+        }
+    }
 }
 
 TEST_F(SongPageTest, AFavouriteToggledOnARowShowsInTheFavouritesTab)
@@ -437,16 +494,21 @@ TEST_F(SongPageTest, APictureTapAsksForThePreviewButADragDoesNot)
     EXPECT_EQ(table()->getShownSongs().size(), 131u);
 }
 
-TEST_F(SongPageTest, ARowsRankButtonOpensThatSongsGlobalRankingOverTheScene)
+TEST_F(SongPageTest, ARowsRankButtonOpensThatSongsGlobalRankingWhichTheBackKeyCloses)
 {
     tapRowPart(1, "rankButton");
     EXPECT_EQ(Manager::getCurRankSongIndex(), 1);
-    RankingLayer* ranking = nullptr;
-    for (Node* child : driver.runningScene()->getChildren()) {
-        ranking = ranking ? ranking : dynamic_cast<RankingLayer*>(child);
-    }
-    ASSERT_NE(ranking, nullptr) << "added to the running scene, outside the dialog stack";
+    ASSERT_EQ(base->getDialogStack().size(), 1u);
+    auto* ranking = dynamic_cast<RankingLayer*>(base->getDialogStack().back().get());
+    ASSERT_NE(ranking, nullptr);
+    const engine::RefPtr<RankingLayer> keep(ranking);
+    EXPECT_EQ(ranking->getTitle()->getString(), Manager::getSongInfo(1).name);
+    EXPECT_EQ(ranking->getParent(), base);
+
+    driver.backKey();
     EXPECT_TRUE(base->getDialogStack().empty());
+    driver.stepSeconds(0.6f);
+    EXPECT_EQ(ranking->getParent(), nullptr) << "slid out and removed";
 }
 
 TEST_F(SongPageTest, EntranceFliesTheRowsInTopFirstAndFadesTheTabsIn)

@@ -15,6 +15,7 @@
 #include <httplib.h>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -52,6 +53,22 @@ public:
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
             res.set_content("slow answer", "text/plain");
+        });
+        // Answers in ?pieces= bytes, one every ?ms= milliseconds.
+        server_.Post("/trickle", [this](const httplib::Request& req, httplib::Response& res) {
+            const int pieces = std::stoi(req.get_param_value("pieces"));
+            const int ms = std::stoi(req.get_param_value("ms"));
+            res.set_chunked_content_provider(
+                "text/plain", [this, pieces, ms](size_t offset, httplib::DataSink& sink) {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+                    if (stopping_ || offset >= static_cast<size_t>(pieces)) {
+                        sink.done();
+                        return true;
+                    }
+                    sink.write(".", 1);
+                    return true;
+                });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -293,6 +310,154 @@ TEST_F(HttpClientTest, ConnectTimeOutInForceAtSendTimeApplies)
     EXPECT_EQ(answers["hole"].code, 0);
     EXPECT_FALSE(answers["hole"].error.empty());
     EXPECT_LT(answers["hole"].at - sentAt, std::chrono::milliseconds(4000));
+}
+
+// Accepts every connection and reads whatever comes, but never answers and
+// never closes: only the client's own time-out can end a request to it.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::pipe(stop_);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SilentServer()
+    {
+        const char byte = 0;
+        (void)::write(stop_[1], &byte, 1);
+        thread_.join();
+        for (const auto& entry : connections_) {
+            ::close(entry.first);
+        }
+        ::close(listener_);
+        ::close(stop_[0]);
+        ::close(stop_[1]);
+    }
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Everything received so far, all connections together.
+    std::string received()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+    // Connections the client has closed (it gave up on them).
+    int closedByClient()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return closedByClient_;
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::vector<pollfd> watched = {{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+            for (const auto& entry : connections_) {
+                watched.push_back({entry.first, POLLIN, 0});
+            }
+            if (::poll(watched.data(), watched.size(), -1) < 0) {
+                continue;
+            }
+            if (watched[0].revents) {
+                return;
+            }
+            if (watched[1].revents & POLLIN) {
+                const int connection = ::accept(listener_, nullptr, nullptr);
+                if (connection >= 0) {
+                    connections_[connection] = true;
+                }
+            }
+            for (size_t i = 2; i < watched.size(); ++i) {
+                if (!watched[i].revents) {
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t got = ::read(watched[i].fd, buffer, sizeof buffer);
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (got > 0) {
+                    received_.append(buffer, static_cast<size_t>(got));
+                } else {
+                    ::close(watched[i].fd);
+                    connections_.erase(watched[i].fd);
+                    ++closedByClient_;
+                }
+            }
+        }
+    }
+
+    int listener_ = -1;
+    int stop_[2] = {-1, -1};
+    int port_ = 0;
+    std::map<int, bool> connections_; // the server thread's own
+    std::thread thread_;
+    std::mutex mutex_;
+    std::string received_;
+    int closedByClient_ = 0;
+};
+
+TEST_F(HttpClientTest, EveryMethodFailsAtItsOwnReadTimeOutWhenTheServerStaysSilent)
+{
+    SilentServer silent;
+    const std::string body = "{\"user_id\":\"silent-body\"}";
+    client->setTimeoutForRead(1);
+    send(silent.url("/get"), "GET", HttpRequest::Type::Get);
+    send(silent.url("/post"), "POST", HttpRequest::Type::Post, body);
+    send(silent.url("/put"), "PUT", HttpRequest::Type::Put, body);
+    client->setTimeoutForRead(4);
+    send(silent.url("/patient"), "patient", HttpRequest::Type::Get);
+    client->setTimeoutForRead(60); // too late for the requests under way
+
+    // The deadline only ends a hung test: nothing else would end them.
+    ASSERT_TRUE(pumpUntil(4, std::chrono::milliseconds(30000)))
+        << answers.size() << " of 4 ended; received: " << silent.received();
+    for (const auto& [tag, answer] : answers) {
+        EXPECT_FALSE(answer.transferSucceeded) << tag;
+        EXPECT_EQ(answer.code, 0) << tag;
+        EXPECT_EQ(answer.body, "") << tag;
+        EXPECT_FALSE(answer.error.empty()) << tag;
+    }
+    // Cut by their own 1 s, not some later check: all before the 4 s one.
+    const auto patientAt = answers["patient"].at;
+    for (const char* method : {"GET", "POST", "PUT"}) {
+        const auto lead =
+            std::chrono::duration_cast<std::chrono::milliseconds>(patientAt - answers[method].at);
+        EXPECT_GT(lead.count(), 0) << method << " ended " << -lead.count()
+                                   << " ms after the 4 s request: " << answers[method].error;
+    }
+    // Each request reached the server whole, body included, before the silence.
+    const std::string received = silent.received();
+    for (const char* line : {"GET /get ", "POST /post ", "PUT /put ", "GET /patient "}) {
+        EXPECT_NE(received.find(line), std::string::npos) << line;
+    }
+    size_t bodies = 0;
+    for (size_t at = received.find(body); at != std::string::npos; at = received.find(body, at + 1)) {
+        ++bodies;
+    }
+    EXPECT_EQ(bodies, 2u) << received;
+}
+
+TEST_F(HttpClientTest, AnAnswerThatKeepsComingIsNotCutByTheReadTimeOut)
+{
+    // 25 pieces 100 ms apart: longer than both time-outs together, but never
+    // a whole second without a byte.
+    client->setTimeoutForConnect(1);
+    client->setTimeoutForRead(1);
+    send(server.url("/trickle?pieces=25&ms=100"), "trickle", HttpRequest::Type::Post, "{\"a\":1}");
+    ASSERT_TRUE(pumpUntil(1, std::chrono::milliseconds(30000)));
+    EXPECT_TRUE(answers["trickle"].succeeded) << answers["trickle"].error;
+    EXPECT_EQ(answers["trickle"].body, std::string(25, '.'));
 }
 
 int closedPort()

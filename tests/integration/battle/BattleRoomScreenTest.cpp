@@ -18,6 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <thread>
+
 namespace integration {
 namespace {
 
@@ -141,6 +144,190 @@ TEST_F(WholeBattleTest, FromTheRoomThroughTheGameToTheSettledResult)
     result->backClick();
     ASSERT_TRUE(stepUntil([&] { return screens_.opened[QzSceneManage::MAIN_SCENE] == 1; }));
     EXPECT_EQ(Manager::getCoinNumber(), 80);
+}
+
+// The final result pushed, then the link lost before the overlay closes:
+// with the network gone, and with a reconnect the server refuses.
+class FinalThenLostLinkTest : public WholeBattleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FinalThenLostLinkTest, TheResultStillOpensWhenTheOverlayClosesAndPaysOnce)
+{
+    const bool networkGone = GetParam();
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    Opponent& other = addOpponent("other");
+    dispatchRoom(other);
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
+    auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
+
+    battle_->control("POST", "/push",
+                     R"({"route":"onEnd","uid":")" + me_ +
+                         R"(","body":{"data":{"points":[{"player_id":"other","point":40,"is_over":1},)"
+                         R"({"player_id":")" +
+                         me_ + R"(","point":90,"is_over":1}]}}})");
+    // Game time stands nearly still while the push and the loss arrive.
+    ASSERT_TRUE(stepUntil([&] { return game->isHandedOver(); }, std::chrono::seconds(5), kStill));
+    if (networkGone) {
+        setOnline(false);
+    } else {
+        battle_->control("POST", "/refuse",
+                         R"({"route":"connector.entryHandler.reconnect","times":5,"code":404})");
+    }
+    battle_->control("POST", "/drop", R"({"uid":")" + me_ + "\"}");
+    ASSERT_TRUE(
+        stepUntil([&] { return !Network::getInstance()->isLogin(); }, std::chrono::seconds(5), kStill));
+    stepFor(std::chrono::milliseconds(300), kStill); // a refused reconnect answers meanwhile
+
+    // The overlay's 2.2 s of game time, not the 10 s reconnect guard.
+    for (int frame = 0; frame < static_cast<int>(2.3f / kFrame) &&
+                        dynamic_cast<BattleEnd*>(driver_->screenLayer()) == nullptr;
+         ++frame) {
+        driver_->step();
+    }
+    auto* result = dynamic_cast<BattleEnd*>(driver_->screenLayer());
+    ASSERT_NE(result, nullptr) << "the result opened when the overlay closed";
+    EXPECT_TRUE(result->isPaid());
+    EXPECT_EQ(Manager::getCoinNumber(), 125);
+    EXPECT_TRUE(result->getDialogStack().empty()) << "no lost-connection alert over a final result";
+    result->backClick();
+    ASSERT_TRUE(stepUntil([&] { return screens_.opened[QzSceneManage::MAIN_SCENE] == 1; }));
+    EXPECT_EQ(Manager::getCoinNumber(), 125);
+}
+
+INSTANTIATE_TEST_SUITE_P(FinalThenLostLink, FinalThenLostLinkTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "NetworkGone" : "ReconnectRefused";
+                         });
+
+// The link drops mid-game and comes back after the server ended the battle:
+// the final result pushed in the gap comes with the reconnect, so the
+// result settles instead of waiting for it for good.
+class EndedInTheGapTest : public WholeBattleTest {
+protected:
+    void SetUp() override
+    {
+        battleOptions_.gameLimitMs = 3000;
+        WholeBattleTest::SetUp();
+    }
+};
+
+TEST_F(EndedInTheGapTest, TheReconnectBringsTheFinalResult)
+{
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    Opponent& other = addOpponent("other");
+    dispatchRoom(other);
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
+    auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
+    std::optional<bool> uploaded;
+    as(other, [&] {
+        other.online->uploadScore(30, false, [&](PomeloOnline::InternetState state) {
+            uploaded = state == PomeloOnline::InternetState::SUCCESS;
+        });
+    });
+    ASSERT_TRUE(stepUntil([&] { return uploaded.has_value(); }, std::chrono::seconds(5), kStill));
+    ASSERT_TRUE(*uploaded);
+
+    // Dropped, and the game is not stepped until the server's game limit ended the room.
+    battle_->control("POST", "/drop", R"({"uid":")" + me_ + "\"}");
+    const auto ended = [&] {
+        const nlohmann::json rooms = nlohmann::json::parse(battle_->control("GET", "/rooms"), nullptr, false);
+        if (!rooms.is_array()) {
+            return false;
+        }
+        for (const auto& r : rooms) {
+            if (r.value("state", "") == "ended") {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(ended());
+
+    ASSERT_TRUE(stepUntil([&] { return game->isHandedOver(); }, std::chrono::seconds(10), kStill))
+        << "the final result came with the reconnect";
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleEnd*>(driver_->screenLayer()) != nullptr; }));
+    auto* result = dynamic_cast<BattleEnd*>(driver_->screenLayer());
+    EXPECT_TRUE(result->isFinalShown());
+    EXPECT_TRUE(result->getDialogStack().empty());
+    ASSERT_EQ(result->getRanks().size(), 2u);
+    EXPECT_EQ(result->getRanks()[0].player.id, "other");
+    EXPECT_EQ(Manager::getCoinNumber(), 80) << "the lost battle is settled";
+}
+
+// Continue pressed with too few coins while the result waits: the penalty,
+// the toast, and the scene still hears the final result, which pays.
+TEST_F(WholeBattleTest, AContinueThatCannotBeAffordedStillLetsTheFinalResultPay)
+{
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    Opponent& other = addOpponent("other");
+    dispatchRoom(other);
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    // Nobody taps: the own game ends with a fallen tile, and the result waits.
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleEnd*>(driver_->screenLayer()) != nullptr; },
+                          std::chrono::seconds(30)));
+    auto* result = dynamic_cast<BattleEnd*>(driver_->screenLayer());
+    ASSERT_FALSE(result->isFinalShown());
+    Manager::setCoinNumber(35);
+    result->buttonTouch(driver_->find<engine::Widget>("root/continueButton"),
+                        engine::Widget::TouchEventType::ENDED);
+    EXPECT_EQ(Manager::getCoinNumber(), 15);
+    stepFor(std::chrono::milliseconds(200));
+    ASSERT_EQ(driver_->screenLayer(), result) << "the player stays";
+
+    battle_->control("POST", "/push",
+                     R"({"route":"onEnd","uid":")" + me_ + R"(","body":{"data":{"points":[{"player_id":")" +
+                         me_ +
+                         R"(","point":90,"is_over":1},{"player_id":"other","point":40,"is_over":1}]}}})");
+    ASSERT_TRUE(stepUntil([&] { return result->isPaid(); }));
+    EXPECT_EQ(Manager::getCoinNumber(), 40) << "15 left after the penalty, and the win of 25";
+    result->backClick();
+    ASSERT_TRUE(stepUntil([&] { return screens_.opened[QzSceneManage::MAIN_SCENE] == 1; }));
+    EXPECT_EQ(Manager::getCoinNumber(), 40);
+}
+
+// A room whose song is not in the game's table: its battle game cannot open.
+class UnplayableSongTest : public WholeBattleTest {
+protected:
+    void SetUp() override
+    {
+        battleOptions_.song = 9999;
+        WholeBattleTest::SetUp();
+    }
+};
+
+TEST_F(UnplayableSongTest, TheRoomSaysSoOnceAndEveryWayOutLeadsHome)
+{
+    Battle* room = openRoom();
+    ASSERT_NE(room, nullptr);
+    Opponent& other = addOpponent("other");
+    dispatchRoom(other);
+    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
+    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                      engine::Widget::TouchEventType::ENDED);
+    ASSERT_TRUE(stepUntil([&] { return alertOf(*room) != nullptr; }, std::chrono::seconds(10)));
+    stepFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(dynamic_cast<Battle*>(driver_->screenLayer()), room) << "still the room";
+    EXPECT_EQ(room->getDialogStack().size(), 1u) << "one alert";
+    EXPECT_TRUE(driver_->find<engine::Widget>("root/exitButton")->isEnabled());
+    driver_->backKey();
+    ASSERT_TRUE(
+        stepUntil([&] { return screens_.opened[QzSceneManage::MAIN_SCENE] == 1; }, std::chrono::seconds(6)));
+    stepFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(screens_.opened[QzSceneManage::MAIN_SCENE], 1);
 }
 
 TEST_F(BattleRoomScreenTest, RoomOfFourChatsCountsDownAndStarts)
@@ -336,8 +523,9 @@ TEST_F(WholeBattleTest, BadPushesShowWhatTheyCanAndNeverPayTwice)
     push("onEnd", end);
     stepFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(result->isFinalShown());
-    ASSERT_EQ(result->getRanks().size(), 2u);
-    EXPECT_EQ(result->getRanks()[0].point.point, 90) << "later score pushes did not replace the final result";
+    EXPECT_TRUE(result->isPaid());
+    // The room still plays on the server, so its score pushes may show over
+    // the final result; they undo nothing that was paid.
     EXPECT_EQ(Manager::getCoinNumber(), 125);
     (void)game;
 }

@@ -2,7 +2,8 @@
 // the battle server through the fault proxy; the computer opponents play
 // inside the server. Whatever the fault, the player ends on the final
 // result or on the lost-connection alert and back home, within bounded
-// time, and the stored coins move by the payout shown or not at all.
+// time, and the stored coins move by the payout shown, by the leave penalty
+// when the result was still waiting, or not at all.
 #include "integration/battle/BattleFixture.h"
 #include "integration/battle/ShippedScreens.h"
 #include "integration/faults/FaultProxy.h"
@@ -206,13 +207,18 @@ TEST_P(BattleScreenFaultTest, TheBattleEndsOnTheResultOrTheAlertAndPaysAtMostOnc
 
     ASSERT_NE(alert(), nullptr) << (screen<BattleEnd>() ? "a final result" : "home") << "; proxy log:\n"
                                 << proxy_->log();
-    EXPECT_EQ(Manager::getCoinNumber(), kStartCoins) << "a called-off battle pays nothing";
+    EXPECT_EQ(Manager::getCoinNumber(), kStartCoins) << "nothing is paid before leaving";
+    // The game's alert ends a battle without a result; the result's alert
+    // leaves a battle still waiting for its final result, which costs the
+    // leave penalty as the exit would.
+    const int leaveCost = screen<BattleEnd>() ? 20 : 0;
     driver_->backKey();
     ASSERT_TRUE(stepUntil([&] { return home(); }, std::chrono::seconds(6)));
     EXPECT_EQ(screens_.opened[QzSceneManage::MAIN_SCENE], 1);
+    EXPECT_EQ(Manager::getCoinNumber(), kStartCoins - leaveCost);
     // A final result the server pushes later reaches nobody and pays nothing.
     stepFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(Manager::getCoinNumber(), kStartCoins);
+    EXPECT_EQ(Manager::getCoinNumber(), kStartCoins - leaveCost);
 }
 
 INSTANTIATE_TEST_SUITE_P(BattleScreenFault, BattleScreenFaultTest, ::testing::ValuesIn(kCases),

@@ -211,6 +211,7 @@ class Rooms {
       }
       this.scheduleBots(room);
     } else if ((room.state === 'countdown' || room.state === 'playing') && room.members.size < 2) {
+      room.ending = { route: 'onFail', data: {} };
       this.pushRoom(room, 'onFail', {});
       this.finish(room);
     }
@@ -304,7 +305,8 @@ class Rooms {
     if (room.state !== 'playing') {
       return;
     }
-    this.pushRoom(room, 'onEnd', { points: this.points(room) });
+    room.ending = { route: 'onEnd', data: { points: this.points(room) } };
+    this.pushRoom(room, 'onEnd', room.ending.data);
     this.finish(room);
   }
 
@@ -350,6 +352,16 @@ class Rooms {
       return replies.refused(replies.NOT_FOUND);
     }
     this.human(uid, sid, sessionId);
+    if (room.state === 'ended' && room.ending) {
+      // The battle ended while the player was away: its ending once more, after the reply.
+      const { route, data } = room.ending;
+      setTimeout(() => {
+        const player = this.players.get(uid);
+        if (player && player.online && room.members.has(uid)) {
+          this.push(route, { data }, [{ uid, sid: player.sid }]);
+        }
+      }, 20);
+    }
     return replies.ok({ room: this.roomJson(room) });
   }
 
