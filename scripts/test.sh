@@ -5,6 +5,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/tools/battleserver/install"
+# The game's folders stand on floors (Classes/floors.txt), and every C++
+# source is formatted (ARPENWELL_CHECK_FORMAT=0 skips that check).
+python3 "$root/tools/floors/check_floors.py" "$root"
+python3 -m unittest discover -s "$root/tools/floors" -p 'test_*.py'
+if [[ "${ARPENWELL_CHECK_FORMAT:-1}" != 0 ]]; then
+  "$root/scripts/check-format.sh"
+fi
 dir="$("$root/scripts/build.sh" Debug | tail -n 1)"
 # The players' build, made exactly as scripts/play.sh makes it, then the
 # program as they start it: a first start offscreen and the real window

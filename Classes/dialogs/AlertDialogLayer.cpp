@@ -12,10 +12,7 @@ bool AlertDialogLayer::init(std::string text)
     if (!BaseDialogLayer::init()) {
         return false;
     }
-    root_ = engine::LayoutReader::createNode("alertDialogLayer.csb");
-    addChild(root_);
-    engine::Node* bg = root_->getChildByName("bg");
-    setAnimatedNodes(root_->getChildByName("shelterLayer"), bg);
+    root_ = loadLayout("alertDialogLayer.csb");
     okButton_ = root_->getChildByPath<engine::Widget>("bg/okButton");
     if (okButton_) {
         okButton_->addTouchEventListener([this](engine::Ref*, engine::Widget::TouchEventType type) {

@@ -54,10 +54,8 @@ bool AuditionDialogLayer::init(int song)
     BgMusicManager::getInstance()->pauseBgMusic();
     scheduleUpdate();
 
-    root_ = LayoutReader::createNode("auditionDialogLayer.csb");
-    addChild(root_);
-    Node* bg = root_->getChildByName("bg");
-    setAnimatedNodes(root_->getChildByName("shelterLayer"), bg);
+    root_ = loadLayout("auditionDialogLayer.csb");
+    Node* bg = panel_;
     if (!bg) {
         bg = root_; // a broken layout: nothing to show, nothing to crash on
     }

@@ -1,10 +1,22 @@
 #include "dialogs/BaseDialogLayer.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/layout/LayoutReader.h"
 
 using namespace engine;
 
-bool BaseDialogLayer::init() { return Layer::init(); }
+bool BaseDialogLayer::init()
+{
+    return Layer::init();
+}
+
+Node* BaseDialogLayer::loadLayout(const std::string& file)
+{
+    Node* root = LayoutReader::createNode(file);
+    addChild(root);
+    setAnimatedNodes(root->getChildByName("shelterLayer"), root->getChildByName("bg"));
+    return root;
+}
 
 void BaseDialogLayer::setAnimatedNodes(Node* shelter, Node* panel)
 {
@@ -42,8 +54,9 @@ void BaseDialogLayer::runPopClose()
     FiniteTimeAction* body = panel_ ? static_cast<FiniteTimeAction*>(
                                           Spawn::create(ScaleTo::create(0.2f, 0.0f), FadeOut::create(0.2f)))
                                     : DelayTime::create(0.2f);
-    (panel_ ? panel_ : static_cast<Node*>(this))
-        ->runAction(Sequence::create(body, CallFunc::create([this] { removeFromParent(); })));
+    (panel_ ? panel_ : static_cast<Node*>(this))->runAction(Sequence::create(body, CallFunc::create([this] {
+                                                                                 removeFromParent();
+                                                                             })));
 }
 
 void BaseDialogLayer::runBounceOpen()
@@ -66,11 +79,11 @@ void BaseDialogLayer::runBounceClose()
     if (shelter_) {
         shelter_->runAction(FadeOut::create(0.3f));
     }
-    FiniteTimeAction* body =
-        panel_ ? static_cast<FiniteTimeAction*>(Sequence::create(
-                     EaseOut::create(ScaleTo::create(0.2f, 1.1f), 1.1f),
-                     Spawn::create(FadeOut::create(0.4f), ScaleTo::create(0.2f, 0.0f))))
-               : DelayTime::create(0.6f);
-    (panel_ ? panel_ : static_cast<Node*>(this))
-        ->runAction(Sequence::create(body, CallFunc::create([this] { removeFromParent(); })));
+    FiniteTimeAction* body = panel_ ? static_cast<FiniteTimeAction*>(Sequence::create(
+                                          EaseOut::create(ScaleTo::create(0.2f, 1.1f), 1.1f),
+                                          Spawn::create(FadeOut::create(0.4f), ScaleTo::create(0.2f, 0.0f))))
+                                    : DelayTime::create(0.6f);
+    (panel_ ? panel_ : static_cast<Node*>(this))->runAction(Sequence::create(body, CallFunc::create([this] {
+                                                                                 removeFromParent();
+                                                                             })));
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Layer.h"
 
 #include <functional>
+#include <string>
 
 // The base of every modal dialog. A scene opens it with
 // Base::initDialogLayer, which sets closeCallback; backClick() closes it:
@@ -16,6 +17,10 @@ public:
     virtual void backClick() {}
 
 protected:
+    // Loads the dialog's layout file, adds it and takes its "shelterLayer"
+    // and "bg" for the animations below. Returns the layout's root.
+    engine::Node* loadLayout(const std::string& file);
+
     // The two shared families of open and close animations, on the
     // layout's "shelterLayer" and "bg" (either may be missing).
     void setAnimatedNodes(engine::Node* shelter, engine::Node* panel);

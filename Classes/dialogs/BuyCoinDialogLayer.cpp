@@ -27,13 +27,8 @@ bool BuyCoinDialogLayer::init()
     if (!BaseDialogLayer::init()) {
         return false;
     }
-    rootNode = LayoutReader::createNode("buyCoinsDialogLayer.csb");
-    if (!rootNode) {
-        return false;
-    }
-    addChild(rootNode);
-    Node* bg = rootNode->getChildByName("bg");
-    setAnimatedNodes(rootNode->getChildByName("shelterLayer"), bg);
+    rootNode = loadLayout("buyCoinsDialogLayer.csb");
+    Node* bg = panel_;
     if (bg) {
         closeButton = bg->getChildByName<Button>("closeButton");
         videoButton = bg->getChildByPath<Button>("videoFrame/button");

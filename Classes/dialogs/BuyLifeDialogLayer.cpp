@@ -20,13 +20,8 @@ bool BuyLifeDialogLayer::init()
     if (!BaseDialogLayer::init()) {
         return false;
     }
-    rootNode = LayoutReader::createNode("buyLifeDialogLayer.csb");
-    if (!rootNode) {
-        return false;
-    }
-    addChild(rootNode);
-    Node* bg = rootNode->getChildByName("bg");
-    setAnimatedNodes(rootNode->getChildByName("shelterLayer"), bg);
+    rootNode = loadLayout("buyLifeDialogLayer.csb");
+    Node* bg = panel_;
     if (bg) {
         closeButton = bg->getChildByName<Button>("closeButton");
         for (int i = 0; i < 3; ++i) {

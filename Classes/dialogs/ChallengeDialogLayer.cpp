@@ -66,10 +66,8 @@ bool ChallengeDialogLayer::init()
         return false;
     }
     rankingShown_ = false;
-    root_ = LayoutReader::createNode("challengeDialogLayer.csb");
-    addChild(root_);
-    Node* bg = root_->getChildByName("bg");
-    setAnimatedNodes(root_->getChildByName("shelterLayer"), bg);
+    root_ = loadLayout("challengeDialogLayer.csb");
+    Node* bg = panel_;
     if (!bg) {
         bg = root_;
     }

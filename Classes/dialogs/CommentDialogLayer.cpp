@@ -38,10 +38,8 @@ bool CommentDialogLayer::init()
         return false;
     }
     starCount_ = 0;
-    root_ = LayoutReader::createNode("commentDialogLayer.csb");
-    addChild(root_);
-    Node* bg = root_->getChildByName("bg");
-    setAnimatedNodes(root_->getChildByName("shelterLayer"), bg);
+    root_ = loadLayout("commentDialogLayer.csb");
+    Node* bg = panel_;
     if (!bg) {
         bg = root_;
     }

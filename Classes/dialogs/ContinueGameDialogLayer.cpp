@@ -34,13 +34,8 @@ bool ContinueGameDialogLayer::init(int count)
         return false;
     }
     continueCount = count;
-    rootNode = LayoutReader::createNode("continueGameDialogLayer.csb");
-    if (!rootNode) {
-        return false;
-    }
-    addChild(rootNode);
-    shelterLayer = rootNode->getChildByName("shelterLayer");
-    panel = rootNode->getChildByName("bg");
+    rootNode = loadLayout("continueGameDialogLayer.csb");
+    shelterLayer = shelter_;
     cancelButton = rootNode->getChildByPath<Button>("bg/cancelButton");
     continueButton = rootNode->getChildByPath<Button>("bg/continueButton");
     videoButton = rootNode->getChildByName<Button>("videoFrame");
@@ -102,7 +97,6 @@ bool ContinueGameDialogLayer::init(int count)
     SetLanguageText(rootNode->getChildByPath<Text>("bg/cancelButton/text"), "", 230.0f);
     SetLanguageText(rootNode->getChildByPath<Text>("videoFrame/text"), "", 270.0f);
 
-    setAnimatedNodes(shelterLayer, panel);
     runBounceOpen();
     if (videoButton) {
         videoButton->setVisible(false);

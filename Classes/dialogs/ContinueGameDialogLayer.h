@@ -40,7 +40,6 @@ private:
 
     engine::Node* rootNode = nullptr;
     engine::Node* shelterLayer = nullptr;
-    engine::Node* panel = nullptr;
     engine::Button* cancelButton = nullptr;
     engine::Button* continueButton = nullptr;
     engine::Button* videoButton = nullptr;

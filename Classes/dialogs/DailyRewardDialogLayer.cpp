@@ -18,10 +18,8 @@ bool DailyRewardDialogLayer::init()
     if (!BaseDialogLayer::init()) {
         return false;
     }
-    root_ = LayoutReader::createNode("dailyRewardDialogLayer.csb");
-    addChild(root_);
-    Node* bg = root_->getChildByName("bg");
-    setAnimatedNodes(root_->getChildByName("shelterLayer"), bg);
+    root_ = loadLayout("dailyRewardDialogLayer.csb");
+    Node* bg = panel_;
     if (!bg) {
         bg = root_;
     }

@@ -50,8 +50,7 @@ bool LanguageSettingLayer::init()
     }
     selectedRow_ = -1.0f; // no row marked yet
     chosenLanguage_ = Manager::getCurrentLanguage();
-    root_ = LayoutReader::createNode("languageSettingsLayer.csb");
-    addChild(root_);
+    root_ = loadLayout("languageSettingsLayer.csb");
     backButton_ = root_->getChildByName<Widget>("backButton");
     if (backButton_) {
         backButton_->setTouchEnabled(true);

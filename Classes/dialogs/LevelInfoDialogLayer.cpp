@@ -43,10 +43,8 @@ bool LevelInfoDialogLayer::init()
     if (!BaseDialogLayer::init()) {
         return false;
     }
-    rootNode = LayoutReader::createNode("levelInfoDialogLayer.csb");
-    addChild(rootNode);
-    Node* bg = rootNode->getChildByName("bg");
-    setAnimatedNodes(rootNode->getChildByName("shelterLayer"), bg);
+    rootNode = loadLayout("levelInfoDialogLayer.csb");
+    Node* bg = panel_;
     if (!bg) {
         return true; // an empty layout: nothing to show, the back key still closes it
     }

@@ -28,10 +28,8 @@ bool LevelUpDialogLayer::init()
         return false;
     }
     Manager::playSoundEffect(QzSoundEffect::END_UPGRADE, false, 1.0f, 0.0f, 1.0f);
-    rootNode = LayoutReader::createNode("levelUpDialogLayer.csb");
-    addChild(rootNode);
-    Node* bg = rootNode->getChildByName("bg");
-    setAnimatedNodes(rootNode->getChildByName("shelterLayer"), bg);
+    rootNode = loadLayout("levelUpDialogLayer.csb");
+    Node* bg = panel_;
     if (!bg) {
         return true;
     }

@@ -26,12 +26,8 @@ bool PauseDialogLayer::init()
     }
     isResuming = false;
     isStartGame = true;
-    rootNode = LayoutReader::createNode("pauseDialogLayer.csb");
-    if (!rootNode) {
-        return false;
-    }
-    addChild(rootNode);
-    shelterLayer = rootNode->getChildByName("shelterLayer");
+    rootNode = loadLayout("pauseDialogLayer.csb");
+    shelterLayer = shelter_;
     resumeButton = rootNode->getChildByName<Layout>("resumeButton");
     restartButton = rootNode->getChildByName<Layout>("restartButton");
     backButton = rootNode->getChildByName<Layout>("backButton");

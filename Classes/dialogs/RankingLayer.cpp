@@ -23,12 +23,7 @@ bool RankingLayer::init()
     if (!BaseDialogLayer::init()) {
         return false;
     }
-    root_ = LayoutReader::createNode("rankLayer.csb");
-    if (!root_) {
-        log("RankingLayer: rankLayer.csb could not be loaded");
-        return false;
-    }
-    addChild(root_);
+    root_ = loadLayout("rankLayer.csb");
     backButton_ = root_->getChildByName<Widget>("backButton");
     socialButton_ = root_->getChildByName<Widget>("Button_facebook");
     title_ = root_->getChildByName<Text>("Text_title");

@@ -42,10 +42,8 @@ bool SongsUnlockDialogLayer::init(int song)
         return false;
     }
     song_ = song;
-    root_ = LayoutReader::createNode("songUnlockDialogLayer.csb");
-    addChild(root_);
-    Node* bg = root_->getChildByName("bg");
-    setAnimatedNodes(root_->getChildByName("shelterLayer"), bg);
+    root_ = loadLayout("songUnlockDialogLayer.csb");
+    Node* bg = panel_;
     if (!bg) {
         bg = root_;
     }

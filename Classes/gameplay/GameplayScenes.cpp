@@ -2,7 +2,7 @@
 
 #include "gameplay/ChallengeGame.h"
 #include "gameplay/Game.h"
-#include "state/Manager.h"
+#include "gameplay/GameCannotStart.h"
 #include "state/SceneTable.h"
 
 namespace {
@@ -19,9 +19,4 @@ void registerGameplayScenes()
 {
     SceneTable::set(QzSceneManage::GAME, []() { return toldWhenRefused(Game::create()); });
     SceneTable::set(QzSceneManage::CHALLENGE_GAME, []() { return toldWhenRefused(ChallengeGame::create()); });
-}
-
-void showGameCannotStart()
-{
-    Manager::displayMessage("The game cannot start.");
 }

@@ -39,13 +39,8 @@ bool BattleWinDialogLayer::init()
     if (!BaseDialogLayer::init()) {
         return false;
     }
-    root_ = LayoutReader::createNode("battleWinDialogLayer.csb");
-    if (!root_) {
-        log("BattleWinDialogLayer: battleWinDialogLayer.csb could not be loaded");
-        return false;
-    }
-    addChild(root_);
-    Node* shelter = root_->getChildByName("shelterLayer");
+    root_ = loadLayout("battleWinDialogLayer.csb");
+    Node* shelter = shelter_;
     Node* stars = root_->getChildByName("Node_star");
     Node* light = root_->getChildByName("light");
     Node* bar = root_->getChildByName("bar");

@@ -12,7 +12,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Game.h"
-#include "gameplay/GameplayScenes.h"
+#include "gameplay/GameCannotStart.h"
 #include "network/Facebook.h"
 #include "network/HttpAvatar.h"
 #include "network/Network.h"

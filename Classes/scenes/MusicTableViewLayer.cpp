@@ -7,7 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
 #include "gameplay/Game.h"
-#include "gameplay/GameplayScenes.h"
+#include "gameplay/GameCannotStart.h"
 #include "scenes/Base.h"
 #include "scenes/MusicTableRow.h"
 #include "scenes/SongListOrder.h"

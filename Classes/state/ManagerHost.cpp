@@ -3,17 +3,17 @@
 
 #include "engine/platform/DeviceLocale.h"
 #include "engine/platform/UserDefault.h"
-#include "platform/JniManager.h"
+#include "state/ManagerSeams.h"
 
-bool Manager::isConnectInternet() { return JniManager().isConnectionAvailable(); }
+bool Manager::isConnectInternet() { return manager_detail::seams().isConnectionAvailable(); }
 
-void Manager::inviteFriend() { JniManager().inviteFriend(); }
+void Manager::inviteFriend() { manager_detail::seams().inviteFriend(); }
 
-std::string Manager::getUniqueIdentifier() { return JniManager().getUniqueIdentifier(); }
+std::string Manager::getUniqueIdentifier() { return manager_detail::seams().getUniqueIdentifier(); }
 
 std::string Manager::getCountryCode()
 {
-    const std::string code = JniManager().getCountryCode();
+    const std::string code = manager_detail::seams().getCountryCode();
     return code == "HK" || code == "TW" || code == "MO" ? "CN" : code;
 }
 
@@ -27,7 +27,7 @@ MyLanguageType Manager::getCurrentLanguage()
     MyLanguageType chosen = MyLanguageType::ENGLISH;
     switch (engine::DeviceLocale::language()) {
     case engine::DeviceLanguage::Chinese:
-        chosen = JniManager().getCurrentLanguageIsSimplifiedChinese() ? MyLanguageType::SIMPLIFIED_CHINESE
+        chosen = manager_detail::seams().getCurrentLanguageIsSimplifiedChinese() ? MyLanguageType::SIMPLIFIED_CHINESE
                                                                       : MyLanguageType::TRADITIONAL_CHINESE;
         break;
     case engine::DeviceLanguage::Spanish: chosen = MyLanguageType::SPANISH; break;

@@ -1,7 +1,7 @@
 // Stored progress and the player economy.
 #include "state/ManagerState.h"
 
-#include "network/Network.h"
+#include "state/ManagerSeams.h"
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -79,7 +79,7 @@ int Manager::getCoinNumber() { return store().getInt("_c_n_", 200); }
 void Manager::setCoinNumber(int coins)
 {
     state().myPlayerInfo.coin = coins;
-    Network::getInstance()->uploadMyInfo(nullptr, 2);
+    manager_detail::seams().uploadMyInfo();
     store().setInt("_c_n_", coins);
 }
 
@@ -90,7 +90,7 @@ int Manager::getPlayerLevel() { return store().getInt("_p_l_", 1); }
 void Manager::setPlayerLevel(int level)
 {
     state().myPlayerInfo.level = level;
-    Network::getInstance()->uploadMyInfo(nullptr, 2);
+    manager_detail::seams().uploadMyInfo();
     store().setInt("_p_l_", level);
 }
 

@@ -7,8 +7,8 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
-#include "dialogs/MessageDialogLayer.h"
 #include "engine/render/Sprite.h"
+#include "state/ManagerSeams.h"
 #include "state/SceneTable.h"
 
 using manager_detail::state;
@@ -117,7 +117,7 @@ void Manager::displayMessage(const std::string& key)
         engine::log("Manager::displayMessage: no scene for \"%s\"", key.c_str());
         return;
     }
-    MessageDialogLayer* toast = MessageDialogLayer::create(getLanguageText(key, {}));
+    engine::Node* toast = manager_detail::seams().makeToast(getLanguageText(key, {}));
     if (toast) {
         toast->setPosition(0, 0);
         scene->addChild(toast, 999);
