@@ -12,7 +12,7 @@
 #include "support/ResidentMemory.h"
 
 #include "network/PomeloOnline.h"
-#include "tools/parser/JsonParser.h"
+#include "parsers/JsonParser.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"

@@ -6,7 +6,7 @@
 #include "engine/testing/HeadlessDriver.h"
 #include "state/Manager.h"
 #include "state/SinglePianoSound.h"
-#include "tools/parser/MyMusicParse.h"
+#include "parsers/MyMusicParse.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 #include "engine/sdl/SdlView.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "gameplay/Game.h"
-#include "gameplay/GameplayScenes.h"
+#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"

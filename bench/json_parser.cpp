@@ -1,6 +1,6 @@
 // Decoding the score server's two biggest replies: a 100-entry ranking page
 // and a login.
-#include "tools/parser/JsonParser.h"
+#include "parsers/JsonParser.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

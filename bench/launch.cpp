@@ -29,7 +29,7 @@
 #include "scenes/MainScene.h"
 #include "scenes/Start.h"
 #include "state/BgMusicManager.h"
-#include "state/GameApplication.h"
+#include "app/GameApplication.h"
 #include "state/GameDataManager.h"
 #include "state/Manager.h"
 #include "state/ServerSettings.h"

@@ -11,7 +11,7 @@
 #include "engine/sdl/SdlOffscreen.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "scenes/MusicTableViewLayer.h"
 #include "scenes/SongsLayer.h"
 #include "state/Manager.h"

@@ -6,7 +6,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "gameplay/Game.h"
-#include "gameplay/GameplayScenes.h"
+#include "app/GameplayScenes.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SoundTables.h"

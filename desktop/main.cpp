@@ -16,7 +16,7 @@
 #include "network/Facebook.h"
 #include "plugins/DesktopStandIns.h"
 #include "plugins/social/DesktopSocialNetwork.h"
-#include "state/GameApplication.h"
+#include "app/GameApplication.h"
 #include "state/ServerSettings.h"
 
 #include <SDL.h>

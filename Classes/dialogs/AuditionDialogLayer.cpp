@@ -1,7 +1,7 @@
 #include "dialogs/AuditionDialogLayer.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -10,7 +10,7 @@
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
-#include "scenes/SongListOrder.h"
+#include "state/SongListOrder.h"
 #include "state/BgMusicManager.h"
 #include "state/Manager.h"
 

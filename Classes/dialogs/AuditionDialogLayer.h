@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 #include "engine/base/RefPtr.h"
 #include "engine/ui/Widget.h"
-#include "state/PianoScore.h"
+#include "records/PianoScore.h"
 #include "state/SinglePianoSound.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "dialogs/ChallengeDialogLayer.h"
 
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"

@@ -1,7 +1,7 @@
 #include "dialogs/DailyRewardDialogLayer.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Text.h"
 #include "state/Manager.h"

@@ -1,7 +1,7 @@
 #include "dialogs/LanguageSettingLayer.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/render/Sprite.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Widget.h"
-#include "state/GameTypes.h"
+#include "records/GameTypes.h"
 
 namespace engine {
 class Node;

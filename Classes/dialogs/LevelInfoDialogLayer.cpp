@@ -1,12 +1,12 @@
 #include "dialogs/LevelInfoDialogLayer.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
-#include "scenes/PlayerProgress.h"
+#include "state/PlayerProgress.h"
 #include "state/Manager.h"
 
 #include <string>

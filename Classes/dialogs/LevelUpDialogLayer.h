@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 #include "engine/ui/Widget.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "dialogs/LoadingDialogLayer.h"
 
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Text.h"

@@ -1,6 +1,6 @@
 #include "dialogs/RankDialogTableViewLayer.h"
 
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "network/Facebook.h"
 #include "network/HttpAvatar.h"
 #include "network/Network.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/GameTypes.h"
-#include "state/PlayerInfo.h"
+#include "records/GameTypes.h"
+#include "records/PlayerInfo.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/core/Layer.h"

@@ -1,7 +1,7 @@
 #include "dialogs/RankingLayer.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "dialogs/RankDialogTableViewLayer.h"
 #include "state/Manager.h"
 

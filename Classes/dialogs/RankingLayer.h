@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/BaseDialogLayer.h"
-#include "state/GameTypes.h"
+#include "ui/BaseDialogLayer.h"
+#include "records/GameTypes.h"
 
 #include "engine/ui/Widget.h"
 

@@ -1,11 +1,11 @@
 #include "dialogs/SongsUnlockDialogLayer.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Text.h"
-#include "scenes/SongListOrder.h"
+#include "state/SongListOrder.h"
 #include "state/Manager.h"
 
 using namespace engine;

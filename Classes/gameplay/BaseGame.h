@@ -7,9 +7,9 @@
 #include "gameplay/CoinTile.h"
 #include "gameplay/GameBoard.h"
 #include "gameplay/NoteTile.h"
-#include "scenes/Base.h"
-#include "state/GameTypes.h"
-#include "state/PianoScore.h"
+#include "ui/Base.h"
+#include "records/GameTypes.h"
+#include "records/PianoScore.h"
 #include "state/SinglePianoSound.h"
 
 #include <array>

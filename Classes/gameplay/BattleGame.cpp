@@ -4,8 +4,8 @@
 #include "gameplay/FunctionLayer.h"
 #include "network/Network.h"
 #include "network/PomeloOnline.h"
-#include "scenes/BattlePayout.h"
-#include "scenes/BattleWinDialogLayer.h"
+#include "state/BattlePayout.h"
+#include "dialogs/BattleWinDialogLayer.h"
 #include "state/Manager.h"
 
 #include "engine/actions/Actions.h"

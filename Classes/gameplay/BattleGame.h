@@ -2,9 +2,9 @@
 
 #include "gameplay/BaseGame.h"
 #include "gameplay/SpeedRamp.h"
-#include "scenes/BattleWinDialogLayer.h"
-#include "state/BattleInfo.h"
-#include "state/GameTypes.h"
+#include "dialogs/BattleWinDialogLayer.h"
+#include "records/BattleInfo.h"
+#include "records/GameTypes.h"
 
 #include "engine/base/RefPtr.h"
 

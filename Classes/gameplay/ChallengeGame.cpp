@@ -1,10 +1,10 @@
 #include "gameplay/ChallengeGame.h"
 
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "gameplay/FunctionLayer.h"
-#include "state/GameOverInfo.h"
+#include "records/GameOverInfo.h"
 #include "state/Manager.h"
 
 #include <algorithm>

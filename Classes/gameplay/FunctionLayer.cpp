@@ -1,7 +1,7 @@
 #include "gameplay/FunctionLayer.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/render/Label.h"
@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 #include "network/HttpAvatar.h"
 #include "state/Manager.h"
-#include "tools/StringReplace.h"
+#include "parsers/StringReplace.h"
 
 #include <cstdio>
 

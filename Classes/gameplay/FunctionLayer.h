@@ -2,8 +2,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/Widget.h"
-#include "state/BattleInfo.h"
-#include "state/PlayerInfo.h"
+#include "records/BattleInfo.h"
+#include "records/PlayerInfo.h"
 
 #include <functional>
 #include <string>

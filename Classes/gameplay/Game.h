@@ -2,7 +2,7 @@
 
 #include "gameplay/BaseGame.h"
 #include "gameplay/SpeedRamp.h"
-#include "state/GameOverInfo.h"
+#include "records/GameOverInfo.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/PianoScore.h"
+#include "records/PianoScore.h"
 #include "state/SinglePianoSound.h"
 
 #include <array>

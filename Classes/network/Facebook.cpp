@@ -1,6 +1,6 @@
 #include "network/Facebook.h"
 
-#include "tools/parser/JsonParser.h"
+#include "parsers/JsonParser.h"
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/FacebookInfo.h"
+#include "records/FacebookInfo.h"
 
 #include "plugins/social/PluginFacebook.h"
 

@@ -6,7 +6,7 @@
 #include "engine/platform/HttpRequest.h"
 #include "engine/platform/HttpResponse.h"
 #include "engine/render/Texture2D.h"
-#include "tools/StringReplace.h"
+#include "parsers/StringReplace.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "state/Manager.h"
 #include "state/ServerSettings.h"
-#include "tools/parser/JsonParser.h"
+#include "parsers/JsonParser.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/HttpClient.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/FacebookInfo.h"
-#include "state/GameTypes.h"
-#include "state/PlayerInfo.h"
+#include "records/FacebookInfo.h"
+#include "records/GameTypes.h"
+#include "records/PlayerInfo.h"
 
 #include <functional>
 #include <string>

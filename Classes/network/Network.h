@@ -1,12 +1,12 @@
 #pragma once
 
-#include "network/GameRoom.h"
+#include "records/GameRoom.h"
 #include "network/PomeloOnline.h"
 #include "platform/ListenerSlot.h"
-#include "state/BattleInfo.h"
-#include "state/FacebookInfo.h"
-#include "state/GameTypes.h"
-#include "state/PlayerInfo.h"
+#include "records/BattleInfo.h"
+#include "records/FacebookInfo.h"
+#include "records/GameTypes.h"
+#include "records/PlayerInfo.h"
 
 #include <cstdint>
 #include <functional>

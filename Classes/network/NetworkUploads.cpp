@@ -4,7 +4,7 @@
 #include "network/Facebook.h"
 #include "network/HttpOnline.h"
 #include "state/Manager.h"
-#include "tools/parser/JsonRead.h"
+#include "parsers/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "network/GameRoom.h"
+#include "records/GameRoom.h"
 #include "network/PomeloClient.h"
-#include "state/BattleInfo.h"
-#include "state/PlayerInfo.h"
+#include "records/BattleInfo.h"
+#include "records/PlayerInfo.h"
 
 #include "engine/base/Ref.h"
 

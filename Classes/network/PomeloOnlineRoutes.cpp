@@ -2,7 +2,7 @@
 #include "network/PomeloOnline.h"
 
 #include "state/Manager.h"
-#include "tools/parser/JsonParser.h"
+#include "parsers/JsonParser.h"
 
 #include <nlohmann/json.hpp>
 

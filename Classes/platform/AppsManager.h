@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AppDetail.h"
+#include "records/AppDetail.h"
 #include "platform/ListenerSlot.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/platform/SAXDelegate.h"
-#include "platform/AppDetail.h"
+#include "records/AppDetail.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/SpeedRankingInfo.h"
+#include "records/SpeedRankingInfo.h"
 
 #include <functional>
 #include <map>

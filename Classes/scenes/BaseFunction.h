@@ -1,9 +1,9 @@
 #pragma once
 
 // Complete types for the members of Base, which every subclass constructs.
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 #include "engine/input/EventListener.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "scenes/Battle.h"
 
 #include "dialogs/AlertDialogLayer.h"
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "dialogs/LoadingDialogLayer.h"
 #include "network/Network.h"
 #include "network/PomeloOnline.h"

@@ -2,9 +2,9 @@
 
 #include "scenes/BattleBase.h"
 
-#include "network/GameRoom.h"
-#include "state/GameTypes.h"
-#include "state/PlayerInfo.h"
+#include "records/GameRoom.h"
+#include "records/GameTypes.h"
+#include "records/PlayerInfo.h"
 
 #include "engine/ui/ListView.h"
 #include "engine/ui/Widget.h"

@@ -1,7 +1,7 @@
 #include "scenes/BattleEnd.h"
 
 #include "dialogs/AlertDialogLayer.h"
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "network/Network.h"
 #include "scenes/BattleSeatArt.h"
 #include "state/Manager.h"

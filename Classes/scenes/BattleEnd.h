@@ -1,11 +1,11 @@
 #pragma once
 
 #include "scenes/BattleBase.h"
-#include "scenes/BattlePayout.h"
+#include "state/BattlePayout.h"
 
-#include "state/BattleInfo.h"
-#include "state/GameTypes.h"
-#include "state/PlayerInfo.h"
+#include "records/BattleInfo.h"
+#include "records/GameTypes.h"
+#include "records/PlayerInfo.h"
 
 #include "engine/ui/Widget.h"
 

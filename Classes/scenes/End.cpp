@@ -1,7 +1,7 @@
 // The result scene: building it, the two result kinds and their bookkeeping.
 #include "scenes/End.h"
 
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "dialogs/LevelUpDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -14,11 +14,11 @@
 #include "engine/ui/Text.h"
 #include "network/Network.h"
 #include "platform/AdMobManager.h"
-#include "scenes/PlayerProgress.h"
-#include "scenes/ResultRewards.h"
+#include "state/PlayerProgress.h"
+#include "state/ResultRewards.h"
 #include "scenes/TopLayer.h"
 #include "state/Manager.h"
-#include "tools/StringReplace.h"
+#include "parsers/StringReplace.h"
 
 #include <algorithm>
 #include <cstdio>

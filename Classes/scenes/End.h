@@ -2,9 +2,9 @@
 
 #include "engine/ui/Widget.h"
 #include "scenes/BaseFunction.h"
-#include "state/GameOverInfo.h"
-#include "state/GameTypes.h"
-#include "state/PlayerInfo.h"
+#include "records/GameOverInfo.h"
+#include "records/GameTypes.h"
+#include "records/PlayerInfo.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 #include "scenes/End.h"
 
 #include "dialogs/BaseFacebookLogin.h"
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -19,7 +19,7 @@
 #include "platform/AdMobManager.h"
 #include "scenes/TopLayer.h"
 #include "state/Manager.h"
-#include "tools/StringReplace.h"
+#include "parsers/StringReplace.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "scenes/Loading.h"
 
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/layout/LayoutReader.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Layer.h"
-#include "scenes/AliveToken.h"
+#include "ui/AliveToken.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/CommentDialogLayer.h"
 #include "dialogs/DailyRewardDialogLayer.h"
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "scenes/AliveToken.h"
+#include "ui/AliveToken.h"
 #include "scenes/BaseFunction.h"
-#include "state/GameTypes.h"
-#include "state/PlayerInfo.h"
+#include "records/GameTypes.h"
+#include "records/PlayerInfo.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "scenes/MoreGame.h"
 
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"

@@ -4,7 +4,7 @@
 #include "engine/core/Layer.h"
 #include "engine/input/Event.h"
 #include "engine/ui/Widget.h"
-#include "platform/AppDetail.h"
+#include "records/AppDetail.h"
 
 #include <map>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "engine/ui/TableViewCell.h"
 #include "engine/ui/Text.h"
 #include "scenes/MusicTableViewLayer.h"
-#include "scenes/SongListOrder.h"
+#include "state/SongListOrder.h"
 #include "state/Manager.h"
 
 #include <string>

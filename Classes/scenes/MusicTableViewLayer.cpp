@@ -8,9 +8,9 @@
 #include "engine/platform/UserDefault.h"
 #include "gameplay/Game.h"
 #include "gameplay/GameCannotStart.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "scenes/MusicTableRow.h"
-#include "scenes/SongListOrder.h"
+#include "state/SongListOrder.h"
 #include "state/Manager.h"
 
 #include <algorithm>

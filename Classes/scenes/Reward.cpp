@@ -1,7 +1,7 @@
 #include "scenes/Reward.h"
 
-#include "dialogs/ButtonFeedback.h"
-#include "dialogs/LanguageText.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/layout/LayoutReader.h"

@@ -3,7 +3,7 @@
 #include "engine/core/Layer.h"
 #include "engine/ui/TableView.h"
 #include "engine/ui/Widget.h"
-#include "state/GameTypes.h"
+#include "records/GameTypes.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "scenes/Settings.h"
 
-#include "dialogs/ButtonFeedback.h"
+#include "ui/ButtonFeedback.h"
 #include "dialogs/LanguageSettingLayer.h"
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"

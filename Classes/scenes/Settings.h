@@ -2,7 +2,7 @@
 
 #include "engine/ui/ListView.h"
 #include "engine/ui/Widget.h"
-#include "platform/AppDetail.h"
+#include "records/AppDetail.h"
 #include "scenes/BaseFunction.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "scenes/SongsLayer.h"
 
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/render/Sprite.h"

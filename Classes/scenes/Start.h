@@ -2,7 +2,7 @@
 
 #include "engine/core/Layer.h"
 #include "engine/ui/Widget.h"
-#include "state/PianoScore.h"
+#include "records/PianoScore.h"
 #include "state/SinglePianoSound.h"
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CountingText.h"
 #include "engine/ui/Text.h"
-#include "scenes/PlayerProgress.h"
+#include "state/PlayerProgress.h"
 #include "state/Manager.h"
 
 #include <cmath>

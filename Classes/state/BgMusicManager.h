@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
-#include "state/PianoScore.h"
+#include "records/PianoScore.h"
 #include "state/SinglePianoSound.h"
 
 #include <array>

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "state/AchievementInfo.h"
-#include "state/BattleInfo.h"
-#include "state/FacebookInfo.h"
-#include "state/GameOverInfo.h"
-#include "state/GameTypes.h"
-#include "state/LanguageStruct.h"
-#include "state/PianoScore.h"
-#include "state/PlayerInfo.h"
-#include "state/PlayerLevel.h"
-#include "state/Record.h"
-#include "state/SongBasicInfo.h"
-#include "state/SpeedRankingInfo.h"
+#include "records/AchievementInfo.h"
+#include "records/BattleInfo.h"
+#include "records/FacebookInfo.h"
+#include "records/GameOverInfo.h"
+#include "records/GameTypes.h"
+#include "records/LanguageStruct.h"
+#include "records/PianoScore.h"
+#include "records/PlayerInfo.h"
+#include "records/PlayerLevel.h"
+#include "records/Record.h"
+#include "records/SongBasicInfo.h"
+#include "records/SpeedRankingInfo.h"
 
 #include <functional>
 #include <map>

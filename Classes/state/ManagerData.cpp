@@ -3,8 +3,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "tools/parser/MyMusicParse.h"
-#include "tools/parser/VxCsvHelper.h"
+#include "parsers/MyMusicParse.h"
+#include "parsers/VxCsvHelper.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/GameTypes.h"
+#include "records/GameTypes.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "gameplay/BattleGame.h"
 #include "gameplay/NoteTile.h"
-#include "scenes/BattleScenes.h"
+#include "app/BattleScenes.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"

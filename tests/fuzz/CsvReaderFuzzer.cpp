@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "state/Manager.h"
-#include "tools/parser/VxCsvHelper.h"
+#include "parsers/VxCsvHelper.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // grammar inside it, read both through the file reader and directly.
 #include "FuzzSupport.h"
 
-#include "tools/parser/MyMusicParse.h"
+#include "parsers/MyMusicParse.h"
 
 #include <cmath>
 #include <cstdlib>

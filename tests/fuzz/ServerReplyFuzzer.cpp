@@ -1,6 +1,6 @@
 // Every server text goes through these readers; none may crash, leak or
 // invoke undefined behaviour, whatever the bytes.
-#include "tools/parser/JsonParser.h"
+#include "parsers/JsonParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/render/Label.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "engine/ui/Text.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "support/ShippedGameTest.h"
 
 #include <string>

@@ -31,8 +31,8 @@
 #include "scenes/End.h"
 #include "scenes/MainScene.h"
 #include "scenes/Settings.h"
-#include "scenes/SongListOrder.h"
-#include "state/GameApplication.h"
+#include "state/SongListOrder.h"
+#include "app/GameApplication.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 

@@ -25,7 +25,7 @@
 #include "scenes/Loading.h"
 #include "scenes/MainScene.h"
 #include "scenes/Start.h"
-#include "state/GameApplication.h"
+#include "app/GameApplication.h"
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 #include "state/ServerSettings.h"

@@ -21,7 +21,7 @@
 #include "engine/sdl/SdlFrameLoop.h"
 #include "engine/sdl/SdlView.h"
 #include "gameplay/Game.h"
-#include "gameplay/GameplayScenes.h"
+#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"

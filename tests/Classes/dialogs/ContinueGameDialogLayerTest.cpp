@@ -7,7 +7,7 @@
 #include "engine/ui/Text.h"
 #include "platform/AdMobManager.h"
 #include "plugins/ads/ScriptedAdPlugin.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "state/Manager.h"
 #include "support/ShippedGameTest.h"
 

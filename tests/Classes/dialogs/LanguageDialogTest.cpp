@@ -5,7 +5,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "scenes/MusicTableViewLayer.h"
 #include "scenes/SongsLayer.h"
 #include "state/Manager.h"

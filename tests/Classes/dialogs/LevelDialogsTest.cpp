@@ -3,7 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "support/ShippedGameTest.h"
 
 namespace {

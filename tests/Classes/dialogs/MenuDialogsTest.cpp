@@ -7,7 +7,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Text.h"
 #include "plugins/host/TestHost.h"
-#include "scenes/SongListOrder.h"
+#include "state/SongListOrder.h"
 #include "state/Manager.h"
 #include "support/DialogTest.h"
 

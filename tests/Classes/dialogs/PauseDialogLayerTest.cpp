@@ -6,7 +6,7 @@
 #include "engine/render/Label.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 #include "state/SceneTable.h"

@@ -3,7 +3,7 @@
 // the integration tests.
 #include "dialogs/RankingLayer.h"
 #include "dialogs/RankDialogTableViewLayer.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "support/ShippedGameTest.h"
 
 #include "engine/core/Scene.h"

@@ -1,6 +1,6 @@
 // A fixed-width label shortens single-byte text by the width the text
 // draws at, however often it is set, and ends for any width.
-#include "dialogs/LanguageText.h"
+#include "ui/LanguageText.h"
 #include "engine/ui/Text.h"
 #include "support/DialogTest.h"
 

@@ -5,8 +5,8 @@
 #include "GameplayFixture.h"
 
 #include "gameplay/BattleGame.h"
-#include "scenes/BattleScenes.h"
-#include "scenes/BattleWinDialogLayer.h"
+#include "app/BattleScenes.h"
+#include "dialogs/BattleWinDialogLayer.h"
 
 #include "engine/ui/Text.h"
 #include "state/SceneTable.h"

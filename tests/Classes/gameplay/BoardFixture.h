@@ -2,7 +2,7 @@
 
 #include "GameplayFixture.h"
 
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <algorithm>
 #include <sstream>

@@ -3,7 +3,7 @@
 #include "GameplayFixture.h"
 #include "support/DialogTest.h"
 
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Text.h"

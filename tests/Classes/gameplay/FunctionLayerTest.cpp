@@ -9,7 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 #include "support/ShippedGameTest.h"

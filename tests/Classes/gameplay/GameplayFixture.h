@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "gameplay/BaseGame.h"
 #include "gameplay/Game.h"
-#include "gameplay/GameplayScenes.h"
+#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "support/ShippedGameTest.h"
 

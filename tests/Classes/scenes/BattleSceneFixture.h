@@ -3,7 +3,7 @@
 // handlers are driven directly.
 #pragma once
 
-#include "scenes/BattleScenes.h"
+#include "app/BattleScenes.h"
 #include "state/Manager.h"
 #include "state/SceneTable.h"
 #include "support/ShippedGameTest.h"

@@ -6,7 +6,7 @@
 #include "engine/ui/Text.h"
 #include "gameplay/FunctionLayer.h"
 #include "scenes/End.h"
-#include "scenes/ResultScenes.h"
+#include "app/ResultScenes.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "plugins/host/TestHost.h"
 #include "plugins/social/ScriptedSocialNetwork.h"
 #include "scenes/Loading.h"
-#include "scenes/MenuScenes.h"
+#include "app/MenuScenes.h"
 #include "state/BgMusicManager.h"
-#include "state/GameApplication.h"
+#include "app/GameApplication.h"
 #include "state/SceneTable.h"
 #include "support/ShippedGameTest.h"
 

@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "scenes/MainScene.h"
 #include "scenes/MusicTableViewLayer.h"
-#include "scenes/ResultScenes.h"
+#include "app/ResultScenes.h"
 #include "scenes/SongsLayer.h"
 #include "support/DialogTest.h"
 

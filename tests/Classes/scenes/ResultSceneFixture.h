@@ -3,7 +3,7 @@
 #include "MenuSceneFixture.h"
 
 #include "scenes/End.h"
-#include "scenes/ResultScenes.h"
+#include "app/ResultScenes.h"
 
 namespace gametest {
 

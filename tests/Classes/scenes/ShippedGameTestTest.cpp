@@ -5,7 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "state/Manager.h"
 #include "state/SceneTable.h"
 

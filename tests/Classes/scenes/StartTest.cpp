@@ -2,7 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "gameplay/Game.h"
-#include "gameplay/GameplayScenes.h"
+#include "app/GameplayScenes.h"
 #include "scenes/Start.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/platform/UserDefault.h"
 #include "gameplay/FunctionLayer.h"
 #include "scenes/End.h"
-#include "scenes/ResultScenes.h"
+#include "app/ResultScenes.h"
 #include "tools/crashplay/SyncHook.h"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/CountingText.h"
 #include "engine/ui/Text.h"
-#include "scenes/PlayerProgress.h"
+#include "state/PlayerProgress.h"
 #include "scenes/TopLayer.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "state/SinglePianoSound.h"
-#include "tools/parser/MyMusicParse.h"
+#include "parsers/MyMusicParse.h"
 
 #include <gtest/gtest.h>
 

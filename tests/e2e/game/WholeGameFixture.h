@@ -5,7 +5,7 @@
 
 #include "e2e/support/TileFinger.h"
 
-#include "dialogs/BaseDialogLayer.h"
+#include "ui/BaseDialogLayer.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -21,10 +21,10 @@
 #include "plugins/ads/ScriptedAdPlugin.h"
 #include "plugins/host/TestHost.h"
 #include "plugins/social/ScriptedSocialNetwork.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "scenes/MainScene.h"
 #include "scenes/MoreGame.h"
-#include "state/GameApplication.h"
+#include "app/GameApplication.h"
 #include "state/SceneTable.h"
 #include "state/ServerSettings.h"
 #include "support/ShippedGameTest.h"

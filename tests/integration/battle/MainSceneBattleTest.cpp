@@ -9,7 +9,7 @@
 #include "scenes/Battle.h"
 #include "scenes/BattleEnd.h"
 #include "scenes/MainScene.h"
-#include "scenes/MenuScenes.h"
+#include "app/MenuScenes.h"
 
 #include "engine/core/Scene.h"
 

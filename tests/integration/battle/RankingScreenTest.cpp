@@ -10,7 +10,7 @@
 #include "dialogs/RankingLayer.h"
 #include "network/Facebook.h"
 #include "network/Network.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"

@@ -3,7 +3,7 @@
 // registered and plain layers standing in for the rest, counted by id.
 #pragma once
 
-#include "scenes/BattleScenes.h"
+#include "app/BattleScenes.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"

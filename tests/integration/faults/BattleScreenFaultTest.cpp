@@ -12,7 +12,7 @@
 #include "gameplay/BattleGame.h"
 #include "gameplay/NoteTile.h"
 #include "network/Network.h"
-#include "scenes/Base.h"
+#include "ui/Base.h"
 #include "scenes/Battle.h"
 #include "scenes/BattleEnd.h"
 #include "state/ServerSettings.h"

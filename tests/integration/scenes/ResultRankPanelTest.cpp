@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 #include "network/Network.h"
 #include "scenes/End.h"
-#include "scenes/ResultScenes.h"
+#include "app/ResultScenes.h"
 #include "support/ShippedGameTest.h"
 
 #include <chrono>

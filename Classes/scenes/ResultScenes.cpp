@@ -1,9 +1,0 @@
-#include "scenes/ResultScenes.h"
-
-#include "scenes/End.h"
-#include "state/SceneTable.h"
-
-void registerResultScenes()
-{
-    SceneTable::set(QzSceneManage::END, [] { return End::create(); });
-}
