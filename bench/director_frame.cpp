@@ -38,7 +38,8 @@ void BM_DirectorFrame(benchmark::State& state)
         }
     }
     driver.step();
-    state.counters["actions"] = static_cast<double>(Director::getInstance().getActionManager().getNumberOfRunningActions());
+    state.counters["actions"] =
+        static_cast<double>(Director::getInstance().getActionManager().getNumberOfRunningActions());
     for (auto _ : state) {
         Director::getInstance().stepFrame(1.0f / 60.0f);
     }

@@ -4,9 +4,9 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "parsers/MyMusicParse.h"
 #include "state/Manager.h"
 #include "state/SinglePianoSound.h"
-#include "parsers/MyMusicParse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +16,8 @@ void useGameResources()
 {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(ARPENWELL_BENCH_SOURCE_DIR);
-    files.setSearchPaths({"res", "res/song", "res/music", "res/csb", "res/fonts", "res/texture", "res/pianoSound",
-                          "res/plist", "res/DB", "res/particle", "res/armature"});
+    files.setSearchPaths({"res", "res/song", "res/music", "res/csb", "res/fonts", "res/texture",
+                          "res/pianoSound", "res/plist", "res/DB", "res/particle", "res/armature"});
     engine::Log::setStderrEnabled(false);
 }
 

@@ -2,6 +2,7 @@
 // ahead, a player who hits every tile as it comes (long tiles held), the
 // notes drained and the HUD counting. Headless (the null renderer) and
 // drawn by SDL's software renderer into a hidden 720 x 1280 window.
+#include "app/GameplayScenes.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/SilentAudioPlayer.h"
 #include "engine/base/Log.h"
@@ -14,7 +15,6 @@
 #include "engine/sdl/SdlView.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "gameplay/Game.h"
-#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"

@@ -25,7 +25,8 @@ const std::vector<Sample>& samples()
     static const std::vector<Sample> list = {
         {&kLatin, "Little Star"},
         {&kLatin, "Lv12"},
-        {&kLatin, "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD1\x82\xD1\x8C \xD1\x81\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0"},
+        {&kLatin,
+         "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD1\x82\xD1\x8C \xD1\x81\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0"},
         {&kLatin, "Canon in D - Johann Pachelbel"},
         {&kCjk, "\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F"},
     };
@@ -57,8 +58,14 @@ void buildAndMeasure(benchmark::State& state, float wrap)
     state.SetItemsProcessed(state.iterations() * 200);
 }
 
-void BM_Build200Labels(benchmark::State& state) { buildAndMeasure(state, 0.0f); }
-void BM_Build200WrappedLabels(benchmark::State& state) { buildAndMeasure(state, 160.0f); }
+void BM_Build200Labels(benchmark::State& state)
+{
+    buildAndMeasure(state, 0.0f);
+}
+void BM_Build200WrappedLabels(benchmark::State& state)
+{
+    buildAndMeasure(state, 160.0f);
+}
 
 BENCHMARK(BM_Build200Labels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build200WrappedLabels)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 // main-scene frame with the menu piano playing, and the resident memory there.
 #include "support/ResidentMemory.h"
 
+#include "app/GameApplication.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -29,7 +30,6 @@
 #include "scenes/MainScene.h"
 #include "scenes/Start.h"
 #include "state/BgMusicManager.h"
-#include "app/GameApplication.h"
 #include "state/GameDataManager.h"
 #include "state/Manager.h"
 #include "state/ServerSettings.h"

@@ -62,7 +62,8 @@ void BM_SdlFrame(benchmark::State& state)
 
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(20, 20, 30, 255), 720, 1280));
-    Texture2D* textures[4] = {tileTexture(64, 40), tileTexture(96, 120), tileTexture(128, 200), tileTexture(48, 250)};
+    Texture2D* textures[4] = {tileTexture(64, 40), tileTexture(96, 120), tileTexture(128, 200),
+                              tileTexture(48, 250)};
     for (int i = 0; i < 300; ++i) {
         Sprite* sprite = Sprite::createWithTexture(textures[i % 4]);
         sprite->setPosition(static_cast<float>((i * 97) % 720), static_cast<float>((i * 211) % 1280));
@@ -75,8 +76,10 @@ void BM_SdlFrame(benchmark::State& state)
         scene->addChild(sprite, i % 3);
     }
     for (int i = 0; i < 30; ++i) {
-        Label* label = Label::createWithTTF("Score " + std::to_string(1000 + i * 37), "NotoSans-Regular.ttf", 36);
-        label->setPosition(120.0f + static_cast<float>(i % 3) * 240.0f, 60.0f + static_cast<float>(i / 3) * 120.0f);
+        Label* label =
+            Label::createWithTTF("Score " + std::to_string(1000 + i * 37), "NotoSans-Regular.ttf", 36);
+        label->setPosition(120.0f + static_cast<float>(i % 3) * 240.0f,
+                           60.0f + static_cast<float>(i / 3) * 120.0f);
         scene->addChild(label, 5);
     }
     director.runWithScene(scene);
@@ -85,13 +88,19 @@ void BM_SdlFrame(benchmark::State& state)
     for (auto _ : state) {
         director.stepFrame(1.0f / 60.0f);
     }
-    state.SetLabel(view->getRendererName() + " " + std::to_string(options.width) + "x" + std::to_string(height) +
-                   (mixed ? " turned+faded" : " axis-aligned"));
+    state.SetLabel(view->getRendererName() + " " + std::to_string(options.width) + "x" +
+                   std::to_string(height) + (mixed ? " turned+faded" : " axis-aligned"));
     view.reset();
     Director::destroyInstance();
 }
 
-BENCHMARK(BM_SdlFrame)->Args({1280, 0})->Args({1280, 1})->Args({720, 0})->Args({720, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SdlFrame)
+    ->Args({1280, 0})
+    ->Args({1280, 1})
+    ->Args({720, 0})
+    ->Args({720, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

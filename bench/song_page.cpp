@@ -11,11 +11,11 @@
 #include "engine/sdl/SdlOffscreen.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "ui/Base.h"
 #include "scenes/MusicTableViewLayer.h"
 #include "scenes/SongsLayer.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
+#include "ui/Base.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

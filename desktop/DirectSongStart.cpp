@@ -1,12 +1,12 @@
 #include "DirectSongStart.h"
 
+#include "app/GameplayScenes.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "gameplay/Game.h"
-#include "app/GameplayScenes.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SoundTables.h"

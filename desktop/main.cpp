@@ -5,6 +5,7 @@
 #include "DirectSongStart.h"
 #include "ResourceCheck.h"
 
+#include "app/GameApplication.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -16,7 +17,6 @@
 #include "network/Facebook.h"
 #include "plugins/DesktopStandIns.h"
 #include "plugins/social/DesktopSocialNetwork.h"
-#include "app/GameApplication.h"
 #include "state/ServerSettings.h"
 
 #include <SDL.h>

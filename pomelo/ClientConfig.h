@@ -14,8 +14,8 @@ struct ClientConfig {
     std::chrono::milliseconds reconnectDelay{2000};
     std::chrono::milliseconds reconnectDelayMax{30000};
     bool reconnectExponential = true;
-    size_t maxPackageBody = 1 << 20;  // a server announcing more ends the connection
-    size_t maxSendBuffer = 4 << 20;   // requests past this are refused, never buffered
+    size_t maxPackageBody = 1 << 20; // a server announcing more ends the connection
+    size_t maxSendBuffer = 4 << 20;  // requests past this are refused, never buffered
 };
 
 // Wait before reconnect attempt n (1 for the first after a failure or loss):

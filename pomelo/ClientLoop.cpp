@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 #include <poll.h>
+#include <system_error>
 
 namespace pomelo {
 
@@ -21,7 +21,9 @@ constexpr uint32_t kMaxRequestId = 0x7FFFFFFF;
 
 } // namespace
 
-Client::Impl::Impl(const ClientConfig& config) : config_(config), reader_(config.maxPackageBody) {}
+Client::Impl::Impl(const ClientConfig& config) : config_(config), reader_(config.maxPackageBody)
+{
+}
 
 void Client::Impl::start()
 {
@@ -121,8 +123,8 @@ Result Client::Impl::disconnect()
     return Result::Ok;
 }
 
-uint32_t Client::Impl::request(const std::string& route, const std::string& body, std::chrono::milliseconds timeout,
-                               ResponseCallback callback, Result refusal)
+uint32_t Client::Impl::request(const std::string& route, const std::string& body,
+                               std::chrono::milliseconds timeout, ResponseCallback callback, Result refusal)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     Command command;
@@ -256,7 +258,8 @@ void Client::Impl::processCommands()
             break;
         case Command::Kind::Notify:
             if (phase_ == Phase::Open) {
-                queueBytes(encodePackage(PackageType::Data, encodeMessage(command.notification, dictionary_)));
+                queueBytes(
+                    encodePackage(PackageType::Data, encodeMessage(command.notification, dictionary_)));
             } else if (phase_ != Phase::Idle) {
                 waitingNotifies_.push_back(std::move(command.notification));
             }
@@ -415,8 +418,9 @@ void Client::Impl::readAvailable()
             return;
         }
         if (!reader_.feed(buffer, count)) {
-            const std::string reason = engine::formatString("package of %zu bytes is past the bound of %zu",
-                                                            reader_.announcedLength(), config_.maxPackageBody);
+            const std::string reason =
+                engine::formatString("package of %zu bytes is past the bound of %zu",
+                                     reader_.announcedLength(), config_.maxPackageBody);
             engine::log("pomelo: %s", reason.c_str());
             if (phase_ == Phase::Handshaking) {
                 connectError(reason);
@@ -469,7 +473,8 @@ void Client::Impl::handleHandshakeReply(const std::string& body)
     const HandshakeReply reply = parseHandshakeReply(body);
     if (reply.code != kHandshakeAccepted) {
         engine::log("pomelo: handshake refused with code %d", reply.code);
-        endSession(State::Inited, EventType::ConnectFailed, engine::formatString("handshake refused: %d", reply.code));
+        endSession(State::Inited, EventType::ConnectFailed,
+                   engine::formatString("handshake refused: %d", reply.code));
         return;
     }
     dictionary_ = reply.dictionary;

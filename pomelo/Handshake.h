@@ -12,8 +12,8 @@ namespace pomelo {
 std::string buildHandshake(const std::string& userJson);
 
 struct HandshakeReply {
-    int code = 0;              // 200 is acceptance
-    int heartbeatSeconds = 0;  // 0: the server wants no heartbeats
+    int code = 0;             // 200 is acceptance
+    int heartbeatSeconds = 0; // 0: the server wants no heartbeats
     RouteDictionary dictionary;
 };
 

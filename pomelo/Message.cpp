@@ -36,7 +36,8 @@ std::string encodeMessage(const Message& message, const RouteDictionary& diction
     std::string out;
     out.reserve(8 + message.route.size() + message.body.size());
     const auto code = hasRoute(message.type) ? dictionary.codeFor(message.route) : std::nullopt;
-    out.push_back(static_cast<char>((static_cast<uint8_t>(message.type) << 1) | (code ? kRouteCompressedFlag : 0)));
+    out.push_back(
+        static_cast<char>((static_cast<uint8_t>(message.type) << 1) | (code ? kRouteCompressedFlag : 0)));
     if (hasId(message.type)) {
         appendVarint(out, message.id);
     }

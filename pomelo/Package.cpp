@@ -15,7 +15,9 @@ std::string encodePackage(PackageType type, std::string_view body)
     return out;
 }
 
-PackageReader::PackageReader(size_t maxBodyLength) : maxBodyLength_(maxBodyLength) {}
+PackageReader::PackageReader(size_t maxBodyLength) : maxBodyLength_(maxBodyLength)
+{
+}
 
 bool PackageReader::feed(const char* data, size_t size)
 {

@@ -18,12 +18,18 @@ bool isConnectionLoss(EventType type)
 const char* stateName(State state)
 {
     switch (state) {
-    case State::NotInited: return "not inited";
-    case State::Inited: return "inited";
-    case State::Connecting: return "connecting";
-    case State::Connected: return "connected";
-    case State::Disconnecting: return "disconnecting";
-    case State::Unknown: return "unknown";
+    case State::NotInited:
+        return "not inited";
+    case State::Inited:
+        return "inited";
+    case State::Connecting:
+        return "connecting";
+    case State::Connected:
+        return "connected";
+    case State::Disconnecting:
+        return "disconnecting";
+    case State::Unknown:
+        return "unknown";
     }
     return "unknown";
 }
@@ -31,14 +37,22 @@ const char* stateName(State state)
 const char* eventTypeName(EventType type)
 {
     switch (type) {
-    case EventType::Push: return "push";
-    case EventType::Connected: return "connected";
-    case EventType::ConnectError: return "connect error";
-    case EventType::ConnectFailed: return "connect failed";
-    case EventType::Disconnect: return "disconnect";
-    case EventType::Kicked: return "kicked";
-    case EventType::UnexpectedDisconnect: return "unexpected disconnect";
-    case EventType::ProtocolError: return "protocol error";
+    case EventType::Push:
+        return "push";
+    case EventType::Connected:
+        return "connected";
+    case EventType::ConnectError:
+        return "connect error";
+    case EventType::ConnectFailed:
+        return "connect failed";
+    case EventType::Disconnect:
+        return "disconnect";
+    case EventType::Kicked:
+        return "kicked";
+    case EventType::UnexpectedDisconnect:
+        return "unexpected disconnect";
+    case EventType::ProtocolError:
+        return "protocol error";
     }
     return "unknown";
 }
@@ -46,15 +60,24 @@ const char* eventTypeName(EventType type)
 const char* resultName(Result result)
 {
     switch (result) {
-    case Result::Ok: return "ok";
-    case Result::Error: return "error";
-    case Result::Timeout: return "timeout";
-    case Result::InvalidJson: return "invalid json";
-    case Result::InvalidArgument: return "invalid argument";
-    case Result::TransportError: return "transport error";
-    case Result::InvalidRoute: return "invalid route";
-    case Result::InvalidState: return "invalid state";
-    case Result::Reset: return "reset";
+    case Result::Ok:
+        return "ok";
+    case Result::Error:
+        return "error";
+    case Result::Timeout:
+        return "timeout";
+    case Result::InvalidJson:
+        return "invalid json";
+    case Result::InvalidArgument:
+        return "invalid argument";
+    case Result::TransportError:
+        return "transport error";
+    case Result::InvalidRoute:
+        return "invalid route";
+    case Result::InvalidState:
+        return "invalid state";
+    case Result::Reset:
+        return "reset";
     }
     return "unknown";
 }

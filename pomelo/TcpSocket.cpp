@@ -134,7 +134,9 @@ TcpSocket::IoStatus TcpSocket::writeSome(const char* data, size_t size, size_t& 
     }
 }
 
-WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
 
 WakeSignal::~WakeSignal()
 {

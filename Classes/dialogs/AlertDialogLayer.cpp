@@ -1,11 +1,14 @@
 #include "dialogs/AlertDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Text.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
-AlertDialogLayer* AlertDialogLayer::create(std::string text) { return engine::createRef<AlertDialogLayer>(text); }
+AlertDialogLayer* AlertDialogLayer::create(std::string text)
+{
+    return engine::createRef<AlertDialogLayer>(text);
+}
 
 bool AlertDialogLayer::init(std::string text)
 {

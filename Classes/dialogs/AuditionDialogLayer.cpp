@@ -1,7 +1,5 @@
 #include "dialogs/AuditionDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -10,9 +8,11 @@
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
-#include "state/SongListOrder.h"
 #include "state/BgMusicManager.h"
 #include "state/Manager.h"
+#include "state/SongListOrder.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include <algorithm>
 #include <cmath>

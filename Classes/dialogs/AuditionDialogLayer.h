@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/BaseDialogLayer.h"
 #include "engine/base/RefPtr.h"
 #include "engine/ui/Widget.h"
 #include "records/PianoScore.h"
 #include "state/SinglePianoSound.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <array>
 #include <functional>

@@ -1,13 +1,13 @@
 #include "dialogs/BuyCoinDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/AdMobManager.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

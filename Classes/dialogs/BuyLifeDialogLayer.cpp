@@ -1,12 +1,12 @@
 #include "dialogs/BuyLifeDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

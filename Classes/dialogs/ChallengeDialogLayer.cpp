@@ -1,6 +1,5 @@
 #include "dialogs/ChallengeDialogLayer.h"
 
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefPtr.h"
@@ -11,6 +10,7 @@
 #include "platform/LeaderboardManager.h"
 #include "state/GameDataManager.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 #include <algorithm>
 #include <cstdio>

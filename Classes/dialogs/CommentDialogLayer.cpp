@@ -1,7 +1,5 @@
 #include "dialogs/CommentDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
@@ -11,6 +9,8 @@
 #include "engine/ui/Text.h"
 #include "platform/JniManager.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/BaseDialogLayer.h"
 #include "engine/base/RefPtr.h"
 #include "engine/ui/Widget.h"
+#include "ui/BaseDialogLayer.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;

@@ -1,7 +1,5 @@
 #include "dialogs/ContinueGameDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/render/ProgressTimer.h"
@@ -10,6 +8,8 @@
 #include "engine/ui/Text.h"
 #include "platform/AdMobManager.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
 #include "dialogs/DailyRewardDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Text.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

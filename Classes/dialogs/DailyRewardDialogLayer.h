@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/BaseDialogLayer.h"
 #include "engine/ui/Widget.h"
+#include "ui/BaseDialogLayer.h"
 
 namespace engine {
 class Node;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/BaseDialogLayer.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Widget.h"
 #include "records/GameTypes.h"
+#include "ui/BaseDialogLayer.h"
 
 namespace engine {
 class Node;

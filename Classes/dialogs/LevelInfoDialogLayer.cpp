@@ -1,13 +1,13 @@
 #include "dialogs/LevelInfoDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
-#include "state/PlayerProgress.h"
 #include "state/Manager.h"
+#include "state/PlayerProgress.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
 #include "dialogs/LevelUpDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
-#include "state/LevelSongs.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
-#include "state/PlayerProgress.h"
-#include "state/Manager.h"
 #include "parsers/StringReplace.h"
+#include "state/LevelSongs.h"
+#include "state/Manager.h"
+#include "state/PlayerProgress.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "dialogs/LoadingDialogLayer.h"
 
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Text.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 
@@ -76,4 +76,7 @@ void LoadingDialogLayer::showShelter(bool shown)
     }
 }
 
-void LoadingDialogLayer::setString(std::string key) { SetLanguageText(caption_, key, -1); }
+void LoadingDialogLayer::setString(std::string key)
+{
+    SetLanguageText(caption_, key, -1);
+}

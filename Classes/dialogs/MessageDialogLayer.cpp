@@ -40,7 +40,8 @@ bool MessageDialogLayer::init(const std::string& text)
 
     panel->setOpacity(0);
     panel->setScale(0.5f);
-    shelter->runAction(Sequence::create(FadeTo::create(0.3f, 150), DelayTime::create(0.8f), FadeOut::create(0.3f)));
+    shelter->runAction(
+        Sequence::create(FadeTo::create(0.3f, 150), DelayTime::create(0.8f), FadeOut::create(0.3f)));
     panel->runAction(Sequence::create(Spawn::create(FadeIn::create(0.3f), ScaleTo::create(0.3f, 1.0f)),
                                       DelayTime::create(0.8f), FadeOut::create(0.3f),
                                       CallFunc::create([this] { removeFromParentAndCleanup(true); })));

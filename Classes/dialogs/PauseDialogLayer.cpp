@@ -1,7 +1,5 @@
 #include "dialogs/PauseDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/layout/LayoutReader.h"
@@ -9,6 +7,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
 #include "dialogs/RankDialogTableViewLayer.h"
 
-#include "ui/LanguageText.h"
 #include "network/Facebook.h"
 #include "network/HttpAvatar.h"
 #include "network/Network.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"

@@ -1,9 +1,9 @@
 #include "dialogs/RankingLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "dialogs/RankDialogTableViewLayer.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/BaseDialogLayer.h"
 #include "records/GameTypes.h"
+#include "ui/BaseDialogLayer.h"
 
 #include "engine/ui/Widget.h"
 

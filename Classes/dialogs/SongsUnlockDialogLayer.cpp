@@ -1,12 +1,12 @@
 #include "dialogs/SongsUnlockDialogLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Text.h"
-#include "state/SongListOrder.h"
 #include "state/Manager.h"
+#include "state/SongListOrder.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

@@ -7,10 +7,10 @@
 #include "gameplay/CoinTile.h"
 #include "gameplay/GameBoard.h"
 #include "gameplay/NoteTile.h"
-#include "ui/Base.h"
 #include "records/GameTypes.h"
 #include "records/PianoScore.h"
 #include "state/SinglePianoSound.h"
+#include "ui/Base.h"
 
 #include <array>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "gameplay/BattleGame.h"
 
 #include "dialogs/AlertDialogLayer.h"
+#include "dialogs/BattleWinDialogLayer.h"
 #include "gameplay/FunctionLayer.h"
 #include "network/Network.h"
 #include "network/PomeloOnline.h"
 #include "state/BattlePayout.h"
-#include "dialogs/BattleWinDialogLayer.h"
 #include "state/Manager.h"
 
 #include "engine/actions/Actions.h"

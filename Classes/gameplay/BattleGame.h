@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dialogs/BattleWinDialogLayer.h"
 #include "gameplay/BaseGame.h"
 #include "gameplay/SpeedRamp.h"
-#include "dialogs/BattleWinDialogLayer.h"
 #include "records/BattleInfo.h"
 #include "records/GameTypes.h"
 

@@ -1,11 +1,11 @@
 #include "gameplay/ChallengeGame.h"
 
-#include "ui/BaseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "gameplay/FunctionLayer.h"
 #include "records/GameOverInfo.h"
 #include "state/Manager.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <algorithm>
 #include <cmath>

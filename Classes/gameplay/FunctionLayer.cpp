@@ -1,7 +1,5 @@
 #include "gameplay/FunctionLayer.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/render/Label.h"
@@ -10,8 +8,10 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "network/HttpAvatar.h"
-#include "state/Manager.h"
 #include "parsers/StringReplace.h"
+#include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "network/HttpOnline.h"
 
+#include "parsers/JsonParser.h"
 #include "state/Manager.h"
 #include "state/ServerSettings.h"
-#include "parsers/JsonParser.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/HttpClient.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "records/GameRoom.h"
 #include "network/PomeloOnline.h"
 #include "platform/ListenerSlot.h"
 #include "records/BattleInfo.h"
 #include "records/FacebookInfo.h"
+#include "records/GameRoom.h"
 #include "records/GameTypes.h"
 #include "records/PlayerInfo.h"
 

@@ -3,8 +3,8 @@
 
 #include "network/Facebook.h"
 #include "network/HttpOnline.h"
-#include "state/Manager.h"
 #include "parsers/JsonRead.h"
+#include "state/Manager.h"
 
 #include <nlohmann/json.hpp>
 

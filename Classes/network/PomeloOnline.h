@@ -1,8 +1,8 @@
 #pragma once
 
-#include "records/GameRoom.h"
 #include "network/PomeloClient.h"
 #include "records/BattleInfo.h"
+#include "records/GameRoom.h"
 #include "records/PlayerInfo.h"
 
 #include "engine/base/Ref.h"

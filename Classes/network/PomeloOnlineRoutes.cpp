@@ -1,8 +1,8 @@
 // The battle server's request routes and pushes.
 #include "network/PomeloOnline.h"
 
-#include "state/Manager.h"
 #include "parsers/JsonParser.h"
+#include "state/Manager.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "records/GameRoom.h"
 #include "records/BattleInfo.h"
 #include "records/FacebookInfo.h"
+#include "records/GameRoom.h"
 #include "records/PlayerInfo.h"
 
 #include <nlohmann/json_fwd.hpp>

@@ -11,22 +11,44 @@ namespace {
 float beatValue(char letter)
 {
     switch (letter) {
-    case 'H': case 'Q': return 8.0f;
-    case 'I': case 'R': return 4.0f;
-    case 'J': case 'S': return 2.0f;
-    case 'K': case 'T': return 1.0f;
-    case 'L': case 'U': return 0.5f;
-    case 'M': case 'V': return 0.25f;
-    case 'N': case 'W': return 0.125f;
-    case 'O': case 'X': return 0.0625f;
-    case 'P': case 'Y': return 0.03125f;
-    default: return 0.0f;
+    case 'H':
+    case 'Q':
+        return 8.0f;
+    case 'I':
+    case 'R':
+        return 4.0f;
+    case 'J':
+    case 'S':
+        return 2.0f;
+    case 'K':
+    case 'T':
+        return 1.0f;
+    case 'L':
+    case 'U':
+        return 0.5f;
+    case 'M':
+    case 'V':
+        return 0.25f;
+    case 'N':
+    case 'W':
+        return 0.125f;
+    case 'O':
+    case 'X':
+        return 0.0625f;
+    case 'P':
+    case 'Y':
+        return 0.03125f;
+    default:
+        return 0.0f;
     }
 }
 
 } // namespace
 
-MyMusicParse::MyMusicParse(std::string fileName) { parse(std::move(fileName)); }
+MyMusicParse::MyMusicParse(std::string fileName)
+{
+    parse(std::move(fileName));
+}
 
 void MyMusicParse::parse(std::string fileName)
 {
@@ -72,7 +94,8 @@ void MyMusicParse::parseText(const std::string& text)
             if (!scores[j].IsString()) {
                 continue;
             }
-            std::vector<PianoScoreCell> cells = parseScores(std::string(scores[j].GetString(), scores[j].GetStringLength()));
+            std::vector<PianoScoreCell> cells =
+                parseScores(std::string(scores[j].GetString(), scores[j].GetStringLength()));
             (j == 0 ? part.meanCells : part.assistCells) = std::move(cells);
         }
         if (id >= 1 && id <= 3) {
@@ -172,15 +195,16 @@ std::vector<PianoScoreCell> MyMusicParse::chordOrNote(const std::string& piece)
     }
     const size_t parenClose = piece.find(')');
     const std::string names = parenClose == std::string::npos ? piece.substr(paren + 1)
-                              : parenClose > paren          ? piece.substr(paren + 1, parenClose - paren - 1)
-                                                            : std::string();
+                              : parenClose > paren ? piece.substr(paren + 1, parenClose - paren - 1)
+                                                   : std::string();
     float beats = 0.0f;
     const size_t bracket = piece.find('[');
     if (bracket != std::string::npos) {
         const size_t bracketClose = piece.find(']');
         if (bracketClose == std::string::npos || bracketClose > bracket) {
-            beats = getDelayBeats(piece.substr(
-                bracket + 1, bracketClose == std::string::npos ? std::string::npos : bracketClose - bracket - 1));
+            beats = getDelayBeats(piece.substr(bracket + 1, bracketClose == std::string::npos
+                                                                ? std::string::npos
+                                                                : bracketClose - bracket - 1));
         }
     }
     std::vector<PianoScoreCell> cells;

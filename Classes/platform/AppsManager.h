@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/AppDetail.h"
 #include "platform/ListenerSlot.h"
+#include "records/AppDetail.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
 // Complete types for the members of Base, which every subclass constructs.
-#include "ui/BaseDialogLayer.h"
 #include "engine/input/EventListener.h"
 #include "ui/Base.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <functional>
 

@@ -1,12 +1,12 @@
 #include "scenes/Battle.h"
 
 #include "dialogs/AlertDialogLayer.h"
-#include "ui/LanguageText.h"
 #include "dialogs/LoadingDialogLayer.h"
 #include "network/Network.h"
 #include "network/PomeloOnline.h"
 #include "scenes/BattleSeatArt.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

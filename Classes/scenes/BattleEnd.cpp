@@ -1,10 +1,10 @@
 #include "scenes/BattleEnd.h"
 
 #include "dialogs/AlertDialogLayer.h"
-#include "ui/LanguageText.h"
 #include "network/Network.h"
 #include "scenes/BattleSeatArt.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

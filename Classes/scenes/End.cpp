@@ -1,7 +1,6 @@
 // The result scene: building it, the two result kinds and their bookkeeping.
 #include "scenes/End.h"
 
-#include "ui/LanguageText.h"
 #include "dialogs/LevelUpDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -13,12 +12,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "network/Network.h"
+#include "parsers/StringReplace.h"
 #include "platform/AdMobManager.h"
-#include "state/PlayerProgress.h"
-#include "state/ResultRewards.h"
 #include "scenes/TopLayer.h"
 #include "state/Manager.h"
-#include "parsers/StringReplace.h"
+#include "state/PlayerProgress.h"
+#include "state/ResultRewards.h"
+#include "ui/LanguageText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "scenes/BaseFunction.h"
 #include "records/GameOverInfo.h"
 #include "records/GameTypes.h"
 #include "records/PlayerInfo.h"
+#include "scenes/BaseFunction.h"
 
 #include <memory>
 #include <vector>

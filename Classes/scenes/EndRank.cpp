@@ -2,8 +2,6 @@
 #include "scenes/End.h"
 
 #include "dialogs/BaseFacebookLogin.h"
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -16,10 +14,12 @@
 #include "network/Facebook.h"
 #include "network/HttpAvatar.h"
 #include "network/Network.h"
+#include "parsers/StringReplace.h"
 #include "platform/AdMobManager.h"
 #include "scenes/TopLayer.h"
 #include "state/Manager.h"
-#include "parsers/StringReplace.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include <cstdio>
 #include <string>

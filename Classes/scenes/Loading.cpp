@@ -1,6 +1,5 @@
 #include "scenes/Loading.h"
 
-#include "ui/LanguageText.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/layout/LayoutReader.h"
@@ -14,6 +13,7 @@
 #include "state/GameDataManager.h"
 #include "state/Manager.h"
 #include "state/SoundTables.h"
+#include "ui/LanguageText.h"
 
 #include <algorithm>
 #include <string>

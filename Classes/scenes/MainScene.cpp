@@ -3,7 +3,6 @@
 #include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/CommentDialogLayer.h"
 #include "dialogs/DailyRewardDialogLayer.h"
-#include "ui/LanguageText.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -23,6 +22,7 @@
 #include "scenes/TopLayer.h"
 #include "state/BgMusicManager.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/ui/Widget.h"
-#include "ui/AliveToken.h"
-#include "scenes/BaseFunction.h"
 #include "records/GameTypes.h"
 #include "records/PlayerInfo.h"
+#include "scenes/BaseFunction.h"
+#include "ui/AliveToken.h"
 
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "scenes/MoreGame.h"
 
-#include "ui/LanguageText.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
@@ -16,6 +15,7 @@
 #include "platform/AppsManager.h"
 #include "platform/JniManager.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 #include <cstdio>
 

@@ -7,8 +7,8 @@
 #include "engine/ui/TableViewCell.h"
 #include "engine/ui/Text.h"
 #include "scenes/MusicTableViewLayer.h"
-#include "state/SongListOrder.h"
 #include "state/Manager.h"
+#include "state/SongListOrder.h"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 #include "engine/platform/UserDefault.h"
 #include "gameplay/Game.h"
 #include "gameplay/GameCannotStart.h"
-#include "ui/Base.h"
 #include "scenes/MusicTableRow.h"
-#include "state/SongListOrder.h"
 #include "state/Manager.h"
+#include "state/SongListOrder.h"
+#include "ui/Base.h"
 
 #include <algorithm>
 

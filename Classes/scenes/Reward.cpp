@@ -1,7 +1,5 @@
 #include "scenes/Reward.h"
 
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/layout/LayoutReader.h"
@@ -9,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "scenes/RewardTableViewLayer.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

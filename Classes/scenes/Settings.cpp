@@ -1,8 +1,6 @@
 #include "scenes/Settings.h"
 
-#include "ui/ButtonFeedback.h"
 #include "dialogs/LanguageSettingLayer.h"
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
@@ -16,6 +14,8 @@
 #include "platform/AppsManager.h"
 #include "platform/JniManager.h"
 #include "state/Manager.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 #include <algorithm>
 #include <string>

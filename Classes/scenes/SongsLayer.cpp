@@ -1,12 +1,12 @@
 #include "scenes/SongsLayer.h"
 
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 #include "scenes/MusicTableViewLayer.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 using namespace engine;
 

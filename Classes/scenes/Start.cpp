@@ -1,6 +1,5 @@
 #include "scenes/Start.h"
 
-#include "ui/LanguageText.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "state/Manager.h"
+#include "ui/LanguageText.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CountingText.h"
 #include "engine/ui/Text.h"
-#include "state/PlayerProgress.h"
 #include "state/Manager.h"
+#include "state/PlayerProgress.h"
 
 #include <cmath>
 #include <string>

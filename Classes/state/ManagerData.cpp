@@ -74,8 +74,14 @@ const std::vector<std::pair<std::string, AchievementType>>& achievementNames()
 }
 
 // Numbers at the start of a cell: leading white space skipped, read as far as they go.
-int cellInt(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
-float cellFloat(const char* text) { return std::strtof(text, nullptr); }
+int cellInt(const char* text)
+{
+    return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+float cellFloat(const char* text)
+{
+    return std::strtof(text, nullptr);
+}
 
 } // namespace
 
@@ -130,7 +136,8 @@ void Manager::initGameData()
     }
 
     s.buttonClickCells.clear(); // the cursor runs on across reloads
-    const PianoScoreIndividuality clicks = MyMusicParse("button_click_effect.txt").getPianoScoreIndividuality();
+    const PianoScoreIndividuality clicks =
+        MyMusicParse("button_click_effect.txt").getPianoScoreIndividuality();
     for (const PianoScoreOrganization& part : clicks.organizations) {
         s.buttonClickCells.insert(s.buttonClickCells.end(), part.meanCells.begin(), part.meanCells.end());
     }
@@ -216,7 +223,8 @@ void Manager::initGameDataLanguage()
         }
         AchievementInfoCell cell;
         cell.target = cellInt(achievements.getData(row, 2));
-        cell.text = formatWithNumber(getLanguageText(achievements.getData(row, 1), translationTable), cell.target);
+        cell.text =
+            formatWithNumber(getLanguageText(achievements.getData(row, 1), translationTable), cell.target);
         cell.lives = cellInt(achievements.getData(row, 3));
         cell.coins = cellInt(achievements.getData(row, 4));
         if (row > 1 && rowType != groupType) {
@@ -261,7 +269,10 @@ SongBasicInfo Manager::getSongInfo(int index)
     return songs[static_cast<size_t>(index)];
 }
 
-int Manager::getSongCount() { return static_cast<int>(state().songBasicInfos.size()); }
+int Manager::getSongCount()
+{
+    return static_cast<int>(state().songBasicInfos.size());
+}
 
 std::vector<SongBasicInfo> Manager::getSongBaseInfos(int level)
 {
@@ -310,7 +321,10 @@ AchievementInfo Manager::getAchievementInfo(AchievementType type)
     return AchievementInfo();
 }
 
-std::vector<AchievementInfo> Manager::getAchievementInfos() { return state().achievementInfos; }
+std::vector<AchievementInfo> Manager::getAchievementInfos()
+{
+    return state().achievementInfos;
+}
 
 std::string Manager::getCountryFlagFile(std::string code)
 {

@@ -22,13 +22,17 @@ namespace {
 constexpr double kSecondsPerLife = 900.0;
 constexpr int kLivesRefillBelow = 10;
 
-engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
+engine::UserDefault& store()
+{
+    return engine::UserDefault::getInstance();
+}
 
 // Keys with "%d" put a decimal integer in place.
 std::string key(const std::string& pattern, int value)
 {
     const size_t at = pattern.find("%d");
-    return at == std::string::npos ? pattern : pattern.substr(0, at) + std::to_string(value) + pattern.substr(at + 2);
+    return at == std::string::npos ? pattern
+                                   : pattern.substr(0, at) + std::to_string(value) + pattern.substr(at + 2);
 }
 
 // Time values are stored as decimal text, independent of the locale.
@@ -71,10 +75,19 @@ bool isLeapYear(int yearsSince1900)
 
 } // namespace
 
-PlayerInfo Manager::getMyPlayerInfo() { return state().myPlayerInfo; }
-void Manager::setMyPlayerInfo(PlayerInfo info) { state().myPlayerInfo = std::move(info); }
+PlayerInfo Manager::getMyPlayerInfo()
+{
+    return state().myPlayerInfo;
+}
+void Manager::setMyPlayerInfo(PlayerInfo info)
+{
+    state().myPlayerInfo = std::move(info);
+}
 
-int Manager::getCoinNumber() { return store().getInt("_c_n_", 200); }
+int Manager::getCoinNumber()
+{
+    return store().getInt("_c_n_", 200);
+}
 
 void Manager::setCoinNumber(int coins)
 {
@@ -83,9 +96,15 @@ void Manager::setCoinNumber(int coins)
     store().setInt("_c_n_", coins);
 }
 
-void Manager::addCoinNumber(int n) { setCoinNumber(getCoinNumber() + n); }
+void Manager::addCoinNumber(int n)
+{
+    setCoinNumber(getCoinNumber() + n);
+}
 
-int Manager::getPlayerLevel() { return store().getInt("_p_l_", 1); }
+int Manager::getPlayerLevel()
+{
+    return store().getInt("_p_l_", 1);
+}
 
 void Manager::setPlayerLevel(int level)
 {
@@ -94,17 +113,41 @@ void Manager::setPlayerLevel(int level)
     store().setInt("_p_l_", level);
 }
 
-void Manager::addPlayerLevel(int n) { setPlayerLevel(getPlayerLevel() + n); }
+void Manager::addPlayerLevel(int n)
+{
+    setPlayerLevel(getPlayerLevel() + n);
+}
 
-int Manager::getPlayerExp() { return store().getInt("_p_e_", 0); }
-void Manager::setPlayerExp(int exp) { store().setInt("_p_e_", exp); }
-void Manager::addPlayerExp(int n) { setPlayerExp(getPlayerExp() + n); }
+int Manager::getPlayerExp()
+{
+    return store().getInt("_p_e_", 0);
+}
+void Manager::setPlayerExp(int exp)
+{
+    store().setInt("_p_e_", exp);
+}
+void Manager::addPlayerExp(int n)
+{
+    setPlayerExp(getPlayerExp() + n);
+}
 
-int Manager::getLifeNumber() { return store().getInt("_l_n_", 10); }
-void Manager::setLifeNumber(int lives) { store().setInt("_l_n_", lives); }
-void Manager::addLifeNumber(int n) { setLifeNumber(getLifeNumber() + n); }
+int Manager::getLifeNumber()
+{
+    return store().getInt("_l_n_", 10);
+}
+void Manager::setLifeNumber(int lives)
+{
+    store().setInt("_l_n_", lives);
+}
+void Manager::addLifeNumber(int n)
+{
+    setLifeNumber(getLifeNumber() + n);
+}
 
-bool Manager::useLife(int) { return true; }
+bool Manager::useLife(int)
+{
+    return true;
+}
 
 double Manager::GetCurrentTime()
 {
@@ -113,8 +156,14 @@ double Manager::GetCurrentTime()
     return std::floor(millis / 1000.0) + std::fmod(millis, 1000.0) / 1000.0;
 }
 
-double Manager::getLastTime() { return parseSeconds(store().getString("__last__time__key__", "0"), 0.0); }
-void Manager::setLastTime(double seconds) { store().setString("__last__time__key__", formatSeconds(seconds)); }
+double Manager::getLastTime()
+{
+    return parseSeconds(store().getString("__last__time__key__", "0"), 0.0);
+}
+void Manager::setLastTime(double seconds)
+{
+    store().setString("__last__time__key__", formatSeconds(seconds));
+}
 double Manager::getLastNeedTime()
 {
     return parseSeconds(store().getString("__last__need__time__key__", "900"), kSecondsPerLife);
@@ -162,7 +211,10 @@ void Manager::setGameRecrod(int song, Record record)
     store().setInt(key("_r_s_n_l_%d_", song), record.stars);
 }
 
-int Manager::getGameChallengeSpeed() { return store().getInt("_c_g_s_", 0); }
+int Manager::getGameChallengeSpeed()
+{
+    return store().getInt("_c_g_s_", 0);
+}
 
 void Manager::setGameChallengeSpeed(int speed)
 {
@@ -175,8 +227,10 @@ SpeedRankingInfo Manager::getSpeedRankingInfo(int index)
     SpeedRankingInfo info;
     info.number = store().getInt(key("__speed__ranking__info__number__index__%d__key__", index), 0);
     info.name = store().getString(key("__speed__ranking__info__name__index__%d__key__", index), "");
-    info.picturePath = store().getString(key("__speed__ranking__info__picture__path__index__%d__key__", index), "");
-    info.speed = truncateToInt(store().getFloat(key("__speed__ranking__info__speed__index__%d__key__", index), 0.0f));
+    info.picturePath =
+        store().getString(key("__speed__ranking__info__picture__path__index__%d__key__", index), "");
+    info.speed =
+        truncateToInt(store().getFloat(key("__speed__ranking__info__speed__index__%d__key__", index), 0.0f));
     return info;
 }
 
@@ -184,25 +238,47 @@ void Manager::setSpeedRankingInfo(int index, SpeedRankingInfo info)
 {
     store().setInt(key("__speed__ranking__info__number__index__%d__key__", index), info.number);
     store().setString(key("__speed__ranking__info__name__index__%d__key__", index), info.name);
-    store().setString(key("__speed__ranking__info__picture__path__index__%d__key__", index), info.picturePath);
-    store().setFloat(key("__speed__ranking__info__speed__index__%d__key__", index), static_cast<float>(info.speed));
+    store().setString(key("__speed__ranking__info__picture__path__index__%d__key__", index),
+                      info.picturePath);
+    store().setFloat(key("__speed__ranking__info__speed__index__%d__key__", index),
+                     static_cast<float>(info.speed));
 }
 
-bool Manager::getIsUnlockSong(int) { return true; }
-void Manager::unlockSong(int song) { store().setBool(key("_i_u_s_i_%d_", song), true); }
-bool Manager::getIsFavorite(int song) { return store().getBool(key("_i_f_s_%d_", song), false); }
-void Manager::setIsFavorite(int song, bool favourite) { store().setBool(key("_i_f_s_%d_", song), favourite); }
-int Manager::getLastPlaySoundIndex() { return store().getInt("__last__play__sound__index__key__", 0); }
-void Manager::setLastPlaySoundIndex(int song) { store().setInt("__last__play__sound__index__key__", song); }
+bool Manager::getIsUnlockSong(int)
+{
+    return true;
+}
+void Manager::unlockSong(int song)
+{
+    store().setBool(key("_i_u_s_i_%d_", song), true);
+}
+bool Manager::getIsFavorite(int song)
+{
+    return store().getBool(key("_i_f_s_%d_", song), false);
+}
+void Manager::setIsFavorite(int song, bool favourite)
+{
+    store().setBool(key("_i_f_s_%d_", song), favourite);
+}
+int Manager::getLastPlaySoundIndex()
+{
+    return store().getInt("__last__play__sound__index__key__", 0);
+}
+void Manager::setLastPlaySoundIndex(int song)
+{
+    store().setInt("__last__play__sound__index__key__", song);
+}
 
 float Manager::getLevelSelectTableViewOffsetY(QzSongSortType type)
 {
-    return store().getFloat(key("__levelselect__tableview__offset__y__type__%d__key__", static_cast<int>(type)), 1.0f);
+    return store().getFloat(
+        key("__levelselect__tableview__offset__y__type__%d__key__", static_cast<int>(type)), 1.0f);
 }
 
 void Manager::setLevelSelectTableViewOffsetY(QzSongSortType type, float offsetY)
 {
-    store().setFloat(key("__levelselect__tableview__offset__y__type__%d__key__", static_cast<int>(type)), offsetY);
+    store().setFloat(key("__levelselect__tableview__offset__y__type__%d__key__", static_cast<int>(type)),
+                     offsetY);
 }
 
 int Manager::getAchievementCurLevel(AchievementType type)
@@ -244,10 +320,22 @@ void Manager::addAchievementCollectNumber(AchievementType type, int n)
     setAchievementCollectNumber(type, getAchievementCollectNumber(type) + n);
 }
 
-bool Manager::getIsFirstStartGame() { return store().getBool("__is__first__start__game__key__", true); }
-void Manager::setIsNotFirstStartGame() { store().setBool("__is__first__start__game__key__", false); }
-bool Manager::getIsShowComment() { return store().getBool("__is__show__comment__key__", false); }
-void Manager::setIsShowComment() { store().setBool("__is__show__comment__key__", true); }
+bool Manager::getIsFirstStartGame()
+{
+    return store().getBool("__is__first__start__game__key__", true);
+}
+void Manager::setIsNotFirstStartGame()
+{
+    store().setBool("__is__first__start__game__key__", false);
+}
+bool Manager::getIsShowComment()
+{
+    return store().getBool("__is__show__comment__key__", false);
+}
+void Manager::setIsShowComment()
+{
+    store().setBool("__is__show__comment__key__", true);
+}
 
 LoginStatus Manager::getLastLoginStatus()
 {
@@ -261,8 +349,14 @@ void Manager::setLastLoginStatus(LoginStatus status)
     store().setInt("__last__login_status__key__", static_cast<int>(status));
 }
 
-int Manager::getCurrentShowAppIndex() { return store().getInt("__apps__current__app__index__key__", 0); }
-void Manager::setCurrentShowAppIndex(int index) { store().setInt("__apps__current__app__index__key__", index); }
+int Manager::getCurrentShowAppIndex()
+{
+    return store().getInt("__apps__current__app__index__key__", 0);
+}
+void Manager::setCurrentShowAppIndex(int index)
+{
+    store().setInt("__apps__current__app__index__key__", index);
+}
 
 std::pair<int, int> Manager::getCurrentDate()
 {
@@ -282,8 +376,14 @@ void Manager::updateDateReward()
     store().setInt("__year__of__date__key__", year);
 }
 
-int Manager::getDailyRewardDay() { return store().getInt("__daily__reward__day__key__", 0); }
-void Manager::setDailyRewardDay(int day) { store().setInt("__daily__reward__day__key__", day); }
+int Manager::getDailyRewardDay()
+{
+    return store().getInt("__daily__reward__day__key__", 0);
+}
+void Manager::setDailyRewardDay(int day)
+{
+    store().setInt("__daily__reward__day__key__", day);
+}
 
 int Manager::getCurContinuousDailyRewardDay()
 {

@@ -22,7 +22,10 @@ RunState& state()
 } // namespace manager_detail
 
 namespace {
-engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
+engine::UserDefault& store()
+{
+    return engine::UserDefault::getInstance();
+}
 
 std::string friendsKey(const std::string& userId)
 {
@@ -75,17 +78,47 @@ void Manager::goEndScene(GameOverInfo info)
     goScene(QzSceneManage::END);
 }
 
-void Manager::goBattleEndScene() { goScene(QzSceneManage::BATTLE_END); }
+void Manager::goBattleEndScene()
+{
+    goScene(QzSceneManage::BATTLE_END);
+}
 
-int Manager::getLastFunctionScene() { return state().lastFunctionScene; }
-GameModel Manager::getGameModel() { return state().currentGameModel; }
-int Manager::getCurGameSongIndex() { return state().curGameSongIndex; }
-int Manager::getCurRankSongIndex() { return state().curRankSongIndex; }
-void Manager::setCurRankSongIndex(int song) { state().curRankSongIndex = song; }
-GameOverInfo Manager::getEndGameInfo() { return state().endGameInfo; }
-BattleGameInfo Manager::getBattleGameInfo() { return state().battleGameInfo; }
-void Manager::setBattleEndInfo(BattleEndInfo info) { state().battleEndInfo = std::move(info); }
-BattleEndInfo Manager::getBattleEndInfo() { return state().battleEndInfo; }
+int Manager::getLastFunctionScene()
+{
+    return state().lastFunctionScene;
+}
+GameModel Manager::getGameModel()
+{
+    return state().currentGameModel;
+}
+int Manager::getCurGameSongIndex()
+{
+    return state().curGameSongIndex;
+}
+int Manager::getCurRankSongIndex()
+{
+    return state().curRankSongIndex;
+}
+void Manager::setCurRankSongIndex(int song)
+{
+    state().curRankSongIndex = song;
+}
+GameOverInfo Manager::getEndGameInfo()
+{
+    return state().endGameInfo;
+}
+BattleGameInfo Manager::getBattleGameInfo()
+{
+    return state().battleGameInfo;
+}
+void Manager::setBattleEndInfo(BattleEndInfo info)
+{
+    state().battleEndInfo = std::move(info);
+}
+BattleEndInfo Manager::getBattleEndInfo()
+{
+    return state().battleEndInfo;
+}
 
 void Manager::addHomeClickListener(std::function<void()> listener, const void* owner)
 {
@@ -152,8 +185,14 @@ void Manager::hideLoading()
     }
 }
 
-LoginStatus Manager::getLoginStatus() { return state().loginStatus; }
-void Manager::setLoginStatus(LoginStatus status) { state().loginStatus = status; }
+LoginStatus Manager::getLoginStatus()
+{
+    return state().loginStatus;
+}
+void Manager::setLoginStatus(LoginStatus status)
+{
+    state().loginStatus = status;
+}
 
 FacebookInfo Manager::getLoginFacebook()
 {

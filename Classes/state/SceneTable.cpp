@@ -13,9 +13,15 @@ std::map<QzSceneManage, SceneTable::Creator>& creators()
 }
 } // namespace
 
-void SceneTable::set(QzSceneManage id, Creator creator) { creators()[id] = std::move(creator); }
+void SceneTable::set(QzSceneManage id, Creator creator)
+{
+    creators()[id] = std::move(creator);
+}
 
-bool SceneTable::has(QzSceneManage id) { return creators().count(id) != 0; }
+bool SceneTable::has(QzSceneManage id)
+{
+    return creators().count(id) != 0;
+}
 
 engine::Layer* SceneTable::create(QzSceneManage id)
 {
@@ -31,4 +37,7 @@ engine::Layer* SceneTable::create(QzSceneManage id)
     return layer;
 }
 
-void SceneTable::clear() { creators().clear(); }
+void SceneTable::clear()
+{
+    creators().clear();
+}

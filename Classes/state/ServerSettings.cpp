@@ -18,7 +18,10 @@ std::string& scoreUrl()
 }
 } // namespace
 
-std::string ServerSettings::getPromotionServerUrl() { return promotionUrl(); }
+std::string ServerSettings::getPromotionServerUrl()
+{
+    return promotionUrl();
+}
 
 void ServerSettings::setPromotionServerUrl(std::string url)
 {
@@ -28,7 +31,10 @@ void ServerSettings::setPromotionServerUrl(std::string url)
     promotionUrl() = std::move(url);
 }
 
-std::string ServerSettings::getScoreServerUrl() { return scoreUrl(); }
+std::string ServerSettings::getScoreServerUrl()
+{
+    return scoreUrl();
+}
 
 void ServerSettings::setScoreServerUrl(std::string url)
 {

@@ -9,10 +9,13 @@ bool SinglePianoSound::getIsEmpty() const
            std::all_of(assistCells_.begin(), assistCells_.end(), rest);
 }
 
-bool SinglePianoSound::getIsAloneMeanCells() const { return !meanCells_.empty() && meanCells_.front().isAlone; }
+bool SinglePianoSound::getIsAloneMeanCells() const
+{
+    return !meanCells_.empty() && meanCells_.front().isAlone;
+}
 
 void SinglePianoSound::getSingleSoundSameTimeCallFunc(const std::vector<PianoScoreCell>& cells,
-                                                     std::vector<PianoScoreCell>& out, size_t& index)
+                                                      std::vector<PianoScoreCell>& out, size_t& index)
 {
     for (size_t next = index + 1; next < cells.size() && cells[next].beats == 0.0f; ++next) {
         out.push_back(cells[next]);

@@ -4,9 +4,9 @@
 
 const std::vector<std::string>& soundEffectFileNames()
 {
-    static const std::vector<std::string> names = {"button_click.mp3",     "end_get_star.mp3",
-                                                   "end_new_record.mp3",   "end_score_appear.mp3",
-                                                   "end_upgrade.mp3",      "game_bonus_time.mp3"};
+    static const std::vector<std::string> names = {"button_click.mp3",   "end_get_star.mp3",
+                                                   "end_new_record.mp3", "end_score_appear.mp3",
+                                                   "end_upgrade.mp3",    "game_bonus_time.mp3"};
     return names;
 }
 

@@ -1,6 +1,5 @@
 #include "ui/Base.h"
 
-#include "ui/BaseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -8,6 +7,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/Sprite.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <algorithm>
 

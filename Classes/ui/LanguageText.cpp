@@ -9,8 +9,7 @@ namespace {
 constexpr const char* kDesignFontSize = "designFontSize";
 
 // Text widgets and plain labels share the steps; this adapts the two.
-template <typename LabelType>
-void showInLanguage(LabelType* label, const std::string& text, float maxWidth)
+template <typename LabelType> void showInLanguage(LabelType* label, const std::string& text, float maxWidth)
 {
     if (!label) {
         return;
@@ -33,8 +32,7 @@ void showInLanguage(LabelType* label, const std::string& text, float maxWidth)
     }
 }
 
-template <typename LabelType>
-void translateInto(LabelType* label, std::string key, float maxWidth)
+template <typename LabelType> void translateInto(LabelType* label, std::string key, float maxWidth)
 {
     if (!label) {
         return;
@@ -47,9 +45,15 @@ void translateInto(LabelType* label, std::string key, float maxWidth)
 
 } // namespace
 
-void SetLanguageText(engine::Text* label, std::string key, float maxWidth) { translateInto(label, key, maxWidth); }
+void SetLanguageText(engine::Text* label, std::string key, float maxWidth)
+{
+    translateInto(label, key, maxWidth);
+}
 
-void SetLanguageText(engine::Label* label, std::string key, float maxWidth) { translateInto(label, key, maxWidth); }
+void SetLanguageText(engine::Label* label, std::string key, float maxWidth)
+{
+    translateInto(label, key, maxWidth);
+}
 
 void SetLanguageTextNoChangeStr(engine::Text* label, std::string text, float maxWidth)
 {
@@ -68,7 +72,8 @@ void SetTextLimitWidth(engine::Text* label, std::string text, float maxWidth)
     }
     bool multiByte = false;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0x80) && (static_cast<unsigned char>(text[i + 1]) & 0x80)) {
+        if ((static_cast<unsigned char>(text[i]) & 0x80) &&
+            (static_cast<unsigned char>(text[i + 1]) & 0x80)) {
             multiByte = true;
             break;
         }

@@ -2,9 +2,9 @@
 // battle benchmarks, with a finger that plays the battle game's tiles.
 #pragma once
 
+#include "app/BattleScenes.h"
 #include "gameplay/BattleGame.h"
 #include "gameplay/NoteTile.h"
-#include "app/BattleScenes.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"

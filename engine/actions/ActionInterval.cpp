@@ -22,7 +22,10 @@ void ActionInterval::startWithTarget(Node* target)
     stepped_ = false;
 }
 
-bool ActionInterval::isDone() const { return stepped_ && elapsed_ + kTimeSlack >= duration_; }
+bool ActionInterval::isDone() const
+{
+    return stepped_ && elapsed_ + kTimeSlack >= duration_;
+}
 
 void ActionInterval::step(float dt)
 {
@@ -44,8 +47,14 @@ void ActionInstant::step(float)
     update(1.0f);
 }
 
-DelayTime* DelayTime::create(float duration) { return createRef<DelayTime>(duration); }
+DelayTime* DelayTime::create(float duration)
+{
+    return createRef<DelayTime>(duration);
+}
 
-DelayTime* DelayTime::clone() const { return create(duration_); }
+DelayTime* DelayTime::clone() const
+{
+    return create(duration_);
+}
 
 } // namespace engine

@@ -13,7 +13,10 @@ uint8_t lerp(uint8_t from, uint8_t to, float t)
 }
 } // namespace
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return createRef<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity)
+{
+    return createRef<FadeTo>(duration, opacity);
+}
 
 bool FadeTo::init(float duration, uint8_t opacity)
 {
@@ -34,15 +37,30 @@ void FadeTo::update(float t)
     }
 }
 
-FadeTo* FadeTo::clone() const { return create(duration_, to_); }
+FadeTo* FadeTo::clone() const
+{
+    return create(duration_, to_);
+}
 
-FadeIn* FadeIn::create(float duration) { return createRef<FadeIn>(duration, static_cast<uint8_t>(255)); }
+FadeIn* FadeIn::create(float duration)
+{
+    return createRef<FadeIn>(duration, static_cast<uint8_t>(255));
+}
 
-FadeTo* FadeIn::reverse() const { return FadeOut::create(duration_); }
+FadeTo* FadeIn::reverse() const
+{
+    return FadeOut::create(duration_);
+}
 
-FadeOut* FadeOut::create(float duration) { return createRef<FadeOut>(duration, static_cast<uint8_t>(0)); }
+FadeOut* FadeOut::create(float duration)
+{
+    return createRef<FadeOut>(duration, static_cast<uint8_t>(0));
+}
 
-FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
+FadeTo* FadeOut::reverse() const
+{
+    return FadeIn::create(duration_);
+}
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -68,9 +86,15 @@ void TintTo::update(float t)
     }
 }
 
-TintTo* TintTo::clone() const { return create(duration_, to_.r, to_.g, to_.b); }
+TintTo* TintTo::clone() const
+{
+    return create(duration_, to_.r, to_.g, to_.b);
+}
 
-Blink* Blink::create(float duration, int times) { return createRef<Blink>(duration, times); }
+Blink* Blink::create(float duration, int times)
+{
+    return createRef<Blink>(duration, times);
+}
 
 bool Blink::init(float duration, int times)
 {
@@ -105,6 +129,9 @@ void Blink::stop()
     ActionInterval::stop();
 }
 
-Blink* Blink::clone() const { return create(duration_, times_); }
+Blink* Blink::clone() const
+{
+    return create(duration_, times_);
+}
 
 } // namespace engine

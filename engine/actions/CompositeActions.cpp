@@ -92,13 +92,22 @@ void Sequence::stop()
     ActionInterval::stop();
 }
 
-Sequence* Sequence::clone() const { return createWithVector(clones(actions_)); }
+Sequence* Sequence::clone() const
+{
+    return createWithVector(clones(actions_));
+}
 
-Sequence* Sequence::reverse() const { return createWithVector(reversedClones(actions_)); }
+Sequence* Sequence::reverse() const
+{
+    return createWithVector(reversedClones(actions_));
+}
 
 // --- Spawn ---
 
-Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) { return createRef<Spawn>(actions); }
+Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions)
+{
+    return createRef<Spawn>(actions);
+}
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions)
 {
@@ -149,7 +158,10 @@ void Spawn::stop()
     ActionInterval::stop();
 }
 
-Spawn* Spawn::clone() const { return createWithVector(clones(actions_)); }
+Spawn* Spawn::clone() const
+{
+    return createWithVector(clones(actions_));
+}
 
 Spawn* Spawn::reverse() const
 {
@@ -162,7 +174,10 @@ Spawn* Spawn::reverse() const
 
 // --- Repeat ---
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createRef<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times)
+{
+    return createRef<Repeat>(action, times);
+}
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times)
 {
@@ -202,7 +217,10 @@ void Repeat::update(float t)
     }
 }
 
-bool Repeat::isDone() const { return completed_ >= times_ || ActionInterval::isDone(); }
+bool Repeat::isDone() const
+{
+    return completed_ >= times_ || ActionInterval::isDone();
+}
 
 void Repeat::stop()
 {
@@ -212,11 +230,17 @@ void Repeat::stop()
     ActionInterval::stop();
 }
 
-Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+Repeat* Repeat::clone() const
+{
+    return create(inner_->clone(), times_);
+}
 
 // --- RepeatForever ---
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return createRef<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action)
+{
+    return createRef<RepeatForever>(action);
+}
 
 bool RepeatForever::init(ActionInterval* action)
 {
@@ -253,6 +277,9 @@ void RepeatForever::stop()
     Action::stop();
 }
 
-RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+RepeatForever* RepeatForever::clone() const
+{
+    return create(inner_->clone());
+}
 
 } // namespace engine

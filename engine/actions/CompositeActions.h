@@ -11,8 +11,7 @@ namespace engine {
 // from the target's state at that moment.
 class Sequence : public ActionInterval {
 public:
-    template <typename... Actions>
-    static Sequence* create(FiniteTimeAction* first, Actions*... rest)
+    template <typename... Actions> static Sequence* create(FiniteTimeAction* first, Actions*... rest)
     {
         return createWithVector({first, rest...});
     }
@@ -28,15 +27,14 @@ public:
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<float> starts_;
-    size_t current_ = 0;   // the child now running
+    size_t current_ = 0; // the child now running
     bool currentStarted_ = false;
 };
 
 // Runs its actions together; it lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
-    template <typename... Actions>
-    static Spawn* create(FiniteTimeAction* first, Actions*... rest)
+    template <typename... Actions> static Spawn* create(FiniteTimeAction* first, Actions*... rest)
     {
         return createWithVector({first, rest...});
     }

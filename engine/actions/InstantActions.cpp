@@ -4,7 +4,10 @@
 
 namespace engine {
 
-CallFunc* CallFunc::create(std::function<void()> callback) { return createRef<CallFunc>(std::move(callback)); }
+CallFunc* CallFunc::create(std::function<void()> callback)
+{
+    return createRef<CallFunc>(std::move(callback));
+}
 
 bool CallFunc::init(std::function<void()> callback)
 {
@@ -20,9 +23,15 @@ void CallFunc::update(float)
     }
 }
 
-CallFunc* CallFunc::clone() const { return create(callback_); }
+CallFunc* CallFunc::clone() const
+{
+    return create(callback_);
+}
 
-Show* Show::create() { return createRef<Show>(); }
+Show* Show::create()
+{
+    return createRef<Show>();
+}
 
 void Show::update(float)
 {
@@ -31,7 +40,10 @@ void Show::update(float)
     }
 }
 
-Hide* Hide::create() { return createRef<Hide>(); }
+Hide* Hide::create()
+{
+    return createRef<Hide>();
+}
 
 void Hide::update(float)
 {
@@ -40,7 +52,10 @@ void Hide::update(float)
     }
 }
 
-RemoveSelf* RemoveSelf::create() { return createRef<RemoveSelf>(); }
+RemoveSelf* RemoveSelf::create()
+{
+    return createRef<RemoveSelf>();
+}
 
 void RemoveSelf::update(float)
 {

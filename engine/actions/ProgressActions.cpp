@@ -6,7 +6,10 @@
 namespace engine {
 
 namespace {
-PercentageTarget* percentageOf(Node* node) { return dynamic_cast<PercentageTarget*>(node); }
+PercentageTarget* percentageOf(Node* node)
+{
+    return dynamic_cast<PercentageTarget*>(node);
+}
 } // namespace
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage)
@@ -30,9 +33,15 @@ void ProgressFromTo::update(float t)
     }
 }
 
-ProgressFromTo* ProgressFromTo::clone() const { return create(duration_, from_, to_); }
+ProgressFromTo* ProgressFromTo::clone() const
+{
+    return create(duration_, from_, to_);
+}
 
-ProgressFromTo* ProgressFromTo::reverse() const { return create(duration_, to_, from_); }
+ProgressFromTo* ProgressFromTo::reverse() const
+{
+    return create(duration_, to_, from_);
+}
 
 ProgressTo* ProgressTo::create(float duration, float percentage)
 {
@@ -47,6 +56,9 @@ void ProgressTo::startWithTarget(Node* target)
     }
 }
 
-ProgressTo* ProgressTo::clone() const { return create(duration_, to_); }
+ProgressTo* ProgressTo::clone() const
+{
+    return create(duration_, to_);
+}
 
 } // namespace engine

@@ -8,7 +8,10 @@ namespace engine {
 
 // --- MoveBy / MoveTo ---
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createRef<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta)
+{
+    return createRef<MoveBy>(duration, delta);
+}
 
 bool MoveBy::init(float duration, const Vec2& delta)
 {
@@ -29,11 +32,20 @@ void MoveBy::update(float t)
     }
 }
 
-MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
+MoveBy* MoveBy::clone() const
+{
+    return create(duration_, delta_);
+}
 
-MoveBy* MoveBy::reverse() const { return create(duration_, -delta_); }
+MoveBy* MoveBy::reverse() const
+{
+    return create(duration_, -delta_);
+}
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return createRef<MoveTo>(duration, position); }
+MoveTo* MoveTo::create(float duration, const Vec2& position)
+{
+    return createRef<MoveTo>(duration, position);
+}
 
 bool MoveTo::init(float duration, const Vec2& position)
 {
@@ -47,11 +59,17 @@ void MoveTo::startWithTarget(Node* target)
     delta_ = end_ - start_;
 }
 
-MoveTo* MoveTo::clone() const { return create(duration_, end_); }
+MoveTo* MoveTo::clone() const
+{
+    return create(duration_, end_);
+}
 
 // --- ScaleTo / ScaleBy ---
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return createRef<ScaleTo>(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale)
+{
+    return createRef<ScaleTo>(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY)
 {
@@ -81,9 +99,15 @@ void ScaleTo::update(float t)
     }
 }
 
-ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+ScaleTo* ScaleTo::clone() const
+{
+    return create(duration_, endX_, endY_);
+}
 
-ScaleBy* ScaleBy::create(float duration, float factor) { return createRef<ScaleBy>(duration, factor, factor); }
+ScaleBy* ScaleBy::create(float duration, float factor)
+{
+    return createRef<ScaleBy>(duration, factor, factor);
+}
 
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY)
 {
@@ -98,7 +122,10 @@ void ScaleBy::startWithTarget(Node* target)
     deltaY_ = startY_ * endY_ - startY_;
 }
 
-ScaleBy* ScaleBy::clone() const { return create(duration_, endX_, endY_); }
+ScaleBy* ScaleBy::clone() const
+{
+    return create(duration_, endX_, endY_);
+}
 
 ScaleBy* ScaleBy::reverse() const
 {
@@ -107,7 +134,10 @@ ScaleBy* ScaleBy::reverse() const
 
 // --- RotateBy / RotateTo ---
 
-RotateBy* RotateBy::create(float duration, float degrees) { return createRef<RotateBy>(duration, degrees); }
+RotateBy* RotateBy::create(float duration, float degrees)
+{
+    return createRef<RotateBy>(duration, degrees);
+}
 
 bool RotateBy::init(float duration, float degrees)
 {
@@ -128,11 +158,20 @@ void RotateBy::update(float t)
     }
 }
 
-RotateBy* RotateBy::clone() const { return create(duration_, delta_); }
+RotateBy* RotateBy::clone() const
+{
+    return create(duration_, delta_);
+}
 
-RotateBy* RotateBy::reverse() const { return create(duration_, -delta_); }
+RotateBy* RotateBy::reverse() const
+{
+    return create(duration_, -delta_);
+}
 
-RotateTo* RotateTo::create(float duration, float degrees) { return createRef<RotateTo>(duration, degrees); }
+RotateTo* RotateTo::create(float duration, float degrees)
+{
+    return createRef<RotateTo>(duration, degrees);
+}
 
 bool RotateTo::init(float duration, float degrees)
 {
@@ -153,7 +192,10 @@ void RotateTo::update(float t)
     }
 }
 
-RotateTo* RotateTo::clone() const { return create(duration_, end_); }
+RotateTo* RotateTo::clone() const
+{
+    return create(duration_, end_);
+}
 
 // --- JumpBy ---
 
@@ -186,8 +228,14 @@ void JumpBy::update(float t)
     target_->setPosition(start_ + Vec2(delta_.x * t, delta_.y * t + lift));
 }
 
-JumpBy* JumpBy::clone() const { return create(duration_, delta_, height_, jumps_); }
+JumpBy* JumpBy::clone() const
+{
+    return create(duration_, delta_, height_, jumps_);
+}
 
-JumpBy* JumpBy::reverse() const { return create(duration_, -delta_, height_, jumps_); }
+JumpBy* JumpBy::reverse() const
+{
+    return create(duration_, -delta_, height_, jumps_);
+}
 
 } // namespace engine

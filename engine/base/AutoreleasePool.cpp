@@ -12,7 +12,10 @@ AutoreleasePool& AutoreleasePool::current()
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::addObject(Ref* object)
+{
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::drain()
 {

@@ -33,7 +33,10 @@ double SystemClock::wallMillis() const
     return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-LocalDate SystemClock::localDate() const { return localDateOf(wallSeconds()); }
+LocalDate SystemClock::localDate() const
+{
+    return localDateOf(wallSeconds());
+}
 
 LocalDate localDateOf(double secondsSinceEpoch)
 {

@@ -71,7 +71,10 @@ AffineTransform AffineTransform::inverse() const
     return r;
 }
 
-Vec2 AffineTransform::apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+Vec2 AffineTransform::apply(Vec2 p) const
+{
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+}
 
 Rect AffineTransform::apply(const Rect& rect) const
 {

@@ -10,7 +10,10 @@ Random& Random::instance()
     return random;
 }
 
-void Random::seed(uint64_t value) { generator_.seed(value); }
+void Random::seed(uint64_t value)
+{
+    generator_.seed(value);
+}
 
 int Random::randomInt(int low, int high)
 {

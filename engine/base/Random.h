@@ -22,7 +22,13 @@ private:
     std::mt19937_64 generator_{5489u};
 };
 
-inline int randomInt(int low, int high) { return Random::instance().randomInt(low, high); }
-inline double randomReal(double low, double high) { return Random::instance().randomReal(low, high); }
+inline int randomInt(int low, int high)
+{
+    return Random::instance().randomInt(low, high);
+}
+inline double randomReal(double low, double high)
+{
+    return Random::instance().randomReal(low, high);
+}
 
 } // namespace engine

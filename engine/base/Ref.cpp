@@ -12,11 +12,20 @@ namespace {
 std::atomic<long> liveRefs{0};
 }
 
-Ref::Ref() { ++liveRefs; }
+Ref::Ref()
+{
+    ++liveRefs;
+}
 
-Ref::~Ref() { --liveRefs; }
+Ref::~Ref()
+{
+    --liveRefs;
+}
 
-void Ref::retain() { ++referenceCount_; }
+void Ref::retain()
+{
+    ++referenceCount_;
+}
 
 void Ref::release()
 {
@@ -35,6 +44,9 @@ Ref* Ref::autorelease()
     return this;
 }
 
-long Ref::liveObjectCount() { return liveRefs.load(); }
+long Ref::liveObjectCount()
+{
+    return liveRefs.load();
+}
 
 } // namespace engine

@@ -33,8 +33,7 @@ private:
 
 // Runs a two-phase creation: construct, call init(args...), autorelease.
 // Returns null (and frees the object) when init fails.
-template <typename T, typename... Args>
-T* createRef(Args&&... args)
+template <typename T, typename... Args> T* createRef(Args&&... args)
 {
     T* object = new T();
     if (object->init(static_cast<Args&&>(args)...)) {

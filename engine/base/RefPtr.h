@@ -8,16 +8,14 @@
 namespace engine {
 
 // Holds one reference to a Ref-derived object.
-template <typename T>
-class RefPtr {
+template <typename T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* object) : object_(object) { retainObject(); }
     RefPtr(const RefPtr& other) : object_(other.object_) { retainObject(); }
     RefPtr(RefPtr&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-    template <typename U>
-    RefPtr(const RefPtr<U>& other) : object_(other.get()) { retainObject(); }
+    template <typename U> RefPtr(const RefPtr<U>& other) : object_(other.get()) { retainObject(); }
     ~RefPtr() { releaseObject(); }
 
     RefPtr& operator=(const RefPtr& other)

@@ -5,7 +5,10 @@
 
 namespace engine {
 
-Layer* Layer::create() { return createRef<Layer>(); }
+Layer* Layer::create()
+{
+    return createRef<Layer>();
+}
 
 bool Layer::init()
 {
@@ -18,16 +21,25 @@ bool Layer::init()
     return true;
 }
 
-LayerColor* LayerColor::create() { return createRef<LayerColor>(); }
+LayerColor* LayerColor::create()
+{
+    return createRef<LayerColor>();
+}
 
-LayerColor* LayerColor::create(const Color4B& color) { return createRef<LayerColor>(color); }
+LayerColor* LayerColor::create(const Color4B& color)
+{
+    return createRef<LayerColor>(color);
+}
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height)
 {
     return createRef<LayerColor>(color, width, height);
 }
 
-bool LayerColor::init() { return init(Color4B(0, 0, 0, 0)); }
+bool LayerColor::init()
+{
+    return init(Color4B(0, 0, 0, 0));
+}
 
 bool LayerColor::init(const Color4B& color)
 {

@@ -24,9 +24,15 @@ std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children)
 
 Node::Node() = default;
 
-Node* Node::create() { return createRef<Node>(); }
+Node* Node::create()
+{
+    return createRef<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init()
+{
+    return true;
+}
 
 Node::~Node()
 {
@@ -42,17 +48,35 @@ Node::~Node()
     }
 }
 
-Scheduler& Node::getScheduler() const { return Director::getInstance().getScheduler(); }
-ActionManager& Node::getActionManager() const { return Director::getInstance().getActionManager(); }
-EventDispatcher& Node::getEventDispatcher() const { return Director::getInstance().getEventDispatcher(); }
+Scheduler& Node::getScheduler() const
+{
+    return Director::getInstance().getScheduler();
+}
+ActionManager& Node::getActionManager() const
+{
+    return Director::getInstance().getActionManager();
+}
+EventDispatcher& Node::getEventDispatcher() const
+{
+    return Director::getInstance().getEventDispatcher();
+}
 
 // --- tree ---
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+void Node::addChild(Node* child)
+{
+    addChild(child, child ? child->localZOrder_ : 0);
+}
 
-void Node::addChild(Node* child, int localZOrder) { insertChild(child, localZOrder, 0, false); }
+void Node::addChild(Node* child, int localZOrder)
+{
+    insertChild(child, localZOrder, 0, false);
+}
 
-void Node::addChild(Node* child, int localZOrder, int tag) { insertChild(child, localZOrder, tag, true); }
+void Node::addChild(Node* child, int localZOrder, int tag)
+{
+    insertChild(child, localZOrder, tag, true);
+}
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name)
 {
@@ -113,7 +137,8 @@ Node* Node::getChildByPath(const std::string& path) const
     size_t start = 0;
     while (current && start <= path.size()) {
         const size_t slash = path.find('/', start);
-        const std::string step = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string step =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!step.empty()) {
             current = current->getChildByName(step);
         }
@@ -125,7 +150,10 @@ Node* Node::getChildByPath(const std::string& path) const
     return const_cast<Node*>(current == this ? nullptr : current);
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent()
+{
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanupChild)
 {
@@ -170,7 +198,10 @@ void Node::removeChildByName(const std::string& name, bool cleanupChild)
     }
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren()
+{
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanupChildren)
 {
@@ -204,7 +235,10 @@ void Node::sortAllChildren()
 
 // --- geometry ---
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
+void Node::setPosition(const Vec2& position)
+{
+    position_ = position;
+}
 
 void Node::setAnchorPoint(const Vec2& anchor)
 {
@@ -218,7 +252,10 @@ Vec2 Node::getAnchorPointInPoints() const
     return {anchorPoint_.x * size.width, anchorPoint_.y * size.height};
 }
 
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
+void Node::setIgnoreAnchorPointForPosition(bool ignore)
+{
+    ignoreAnchorForPosition_ = ignore;
+}
 
 void Node::setContentSize(const Size& size)
 {
@@ -229,7 +266,10 @@ void Node::setContentSize(const Size& size)
     onTransformChanged();
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale)
+{
+    setScale(scale, scale);
+}
 
 void Node::setScale(float scaleX, float scaleY)
 {
@@ -238,11 +278,20 @@ void Node::setScale(float scaleX, float scaleY)
     onTransformChanged();
 }
 
-void Node::setScaleX(float scaleX) { setScale(scaleX, scaleY_); }
+void Node::setScaleX(float scaleX)
+{
+    setScale(scaleX, scaleY_);
+}
 
-void Node::setScaleY(float scaleY) { setScale(scaleX_, scaleY); }
+void Node::setScaleY(float scaleY)
+{
+    setScale(scaleX_, scaleY);
+}
 
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setRotation(float degrees)
+{
+    rotation_ = degrees;
+}
 
 // --- colour and opacity ---
 
@@ -328,7 +377,10 @@ AffineTransform Node::getNodeToParentTransform() const
     return t;
 }
 
-AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
+AffineTransform Node::getParentToNodeTransform() const
+{
+    return getNodeToParentTransform().inverse();
+}
 
 AffineTransform Node::getNodeToWorldTransform() const
 {
@@ -339,11 +391,20 @@ AffineTransform Node::getNodeToWorldTransform() const
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const
+{
+    return getNodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const
 {
@@ -397,16 +458,24 @@ void Node::cleanup()
 
 // --- scheduling ---
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate()
+{
+    scheduleUpdateWithPriority(0);
+}
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
     getScheduler().scheduleUpdate(this, priority, !running_ || paused_, [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { getScheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate()
+{
+    getScheduler().unscheduleUpdate(this);
+}
 
-void Node::update(float) {}
+void Node::update(float)
+{
+}
 
 void Node::schedule(const std::function<void(float)>& callback, const std::string& key)
 {
@@ -429,11 +498,20 @@ void Node::scheduleOnce(const std::function<void(float)>& callback, float delay,
     getScheduler().schedule(callback, this, 0.0f, 0, delay, !running_ || paused_, key);
 }
 
-void Node::unschedule(const std::string& key) { getScheduler().unschedule(key, this); }
+void Node::unschedule(const std::string& key)
+{
+    getScheduler().unschedule(key, this);
+}
 
-void Node::unscheduleAllCallbacks() { getScheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks()
+{
+    getScheduler().unscheduleAllForTarget(this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return getScheduler().isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const
+{
+    return getScheduler().isScheduled(key, this);
+}
 
 // --- actions ---
 
@@ -443,17 +521,35 @@ Action* Node::runAction(Action* action)
     return action;
 }
 
-void Node::stopAllActions() { getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAllActions()
+{
+    getActionManager().removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { getActionManager().removeAction(action); }
+void Node::stopAction(Action* action)
+{
+    getActionManager().removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { getActionManager().removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag)
+{
+    getActionManager().removeActionByTag(tag, this);
+}
 
-void Node::stopAllActionsByTag(int tag) { getActionManager().removeAllActionsByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag)
+{
+    getActionManager().removeAllActionsByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return getActionManager().getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const
+{
+    return getActionManager().getActionByTag(tag, this);
+}
 
-size_t Node::getNumberOfRunningActions() const { return getActionManager().getNumberOfRunningActionsInTarget(this); }
+size_t Node::getNumberOfRunningActions() const
+{
+    return getActionManager().getNumberOfRunningActionsInTarget(this);
+}
 
 void Node::pause()
 {
@@ -523,6 +619,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform)
     }
 }
 
-void Node::draw(Renderer&, const AffineTransform&) {}
+void Node::draw(Renderer&, const AffineTransform&)
+{
+}
 
 } // namespace engine

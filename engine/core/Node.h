@@ -48,13 +48,11 @@ public:
     virtual Node* getChildByName(const std::string& name) const;
     // Follows "a/b/c" through direct children; null when a step is missing.
     Node* getChildByPath(const std::string& path) const;
-    template <typename T>
-    T* getChildByName(const std::string& name) const
+    template <typename T> T* getChildByName(const std::string& name) const
     {
         return dynamic_cast<T*>(getChildByName(name));
     }
-    template <typename T>
-    T* getChildByPath(const std::string& path) const
+    template <typename T> T* getChildByPath(const std::string& path) const
     {
         return dynamic_cast<T*>(getChildByPath(path));
     }

@@ -4,7 +4,10 @@
 
 namespace engine {
 
-Scene* Scene::create() { return createRef<Scene>(); }
+Scene* Scene::create()
+{
+    return createRef<Scene>();
+}
 
 bool Scene::init()
 {

@@ -34,8 +34,7 @@ uint64_t nextSequence = 0;
 // Frame times add up in float; 60 frames of 1/60 s must make a full second.
 constexpr float kTimeSlack = 1e-5f;
 
-template <typename Entry>
-void eraseDead(std::vector<std::unique_ptr<Entry>>& entries)
+template <typename Entry> void eraseDead(std::vector<std::unique_ptr<Entry>>& entries)
 {
     entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return e->dead; }),
                   entries.end());
@@ -96,7 +95,10 @@ void Scheduler::unscheduleUpdate(const void* target)
     }
 }
 
-bool Scheduler::isUpdateScheduled(const void* target) const { return findUpdate(target) != nullptr; }
+bool Scheduler::isUpdateScheduled(const void* target) const
+{
+    return findUpdate(target) != nullptr;
+}
 
 void Scheduler::schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key)
@@ -195,7 +197,10 @@ void Scheduler::resumeTarget(const void* target)
     }
 }
 
-bool Scheduler::isTargetPaused(const void* target) const { return pausedTargets_.count(target) != 0; }
+bool Scheduler::isTargetPaused(const void* target) const
+{
+    return pausedTargets_.count(target) != 0;
+}
 
 void Scheduler::update(float dt)
 {

@@ -4,7 +4,10 @@
 
 namespace engine {
 
-View* View::create(const Size& frameSize) { return createRef<View>(frameSize); }
+View* View::create(const Size& frameSize)
+{
+    return createRef<View>(frameSize);
+}
 
 bool View::init(const Size& frameSize)
 {
@@ -29,12 +32,16 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
     updateViewport();
 }
 
-Size View::getDesignResolutionSize() const { return hasDesignSize_ ? designSize_ : frameSize_; }
+Size View::getDesignResolutionSize() const
+{
+    return hasDesignSize_ ? designSize_ : frameSize_;
+}
 
 void View::updateViewport()
 {
     const Size design = getDesignResolutionSize();
-    if (design.width <= 0.0f || design.height <= 0.0f || frameSize_.width <= 0.0f || frameSize_.height <= 0.0f) {
+    if (design.width <= 0.0f || design.height <= 0.0f || frameSize_.width <= 0.0f ||
+        frameSize_.height <= 0.0f) {
         scale_ = 1.0f;
         viewport_ = Rect(0, 0, frameSize_.width, frameSize_.height);
         return;

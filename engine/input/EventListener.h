@@ -2,8 +2,8 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
-#include "engine/input/Touch.h"
 #include "engine/input/Event.h"
+#include "engine/input/Touch.h"
 
 #include <cstdint>
 #include <functional>

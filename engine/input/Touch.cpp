@@ -2,7 +2,10 @@
 
 namespace engine {
 
-Touch* Touch::create(int id, const Vec2& location) { return createRef<Touch>(id, location); }
+Touch* Touch::create(int id, const Vec2& location)
+{
+    return createRef<Touch>(id, location);
+}
 
 bool Touch::init(int id, const Vec2& location)
 {

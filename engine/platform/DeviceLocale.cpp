@@ -47,10 +47,10 @@ DeviceLanguage DeviceLocale::languageOf(const std::string& name)
 {
     const std::string code = lower(name.substr(0, name.find_first_of("_.@-")));
     static const std::map<std::string, DeviceLanguage> languages = {
-        {"en", DeviceLanguage::English},   {"zh", DeviceLanguage::Chinese},  {"es", DeviceLanguage::Spanish},
-        {"ru", DeviceLanguage::Russian},   {"pt", DeviceLanguage::Portuguese}, {"de", DeviceLanguage::German},
-        {"ko", DeviceLanguage::Korean},    {"ja", DeviceLanguage::Japanese}, {"fr", DeviceLanguage::French},
-        {"it", DeviceLanguage::Italian},   {"ar", DeviceLanguage::Arabic},
+        {"en", DeviceLanguage::English}, {"zh", DeviceLanguage::Chinese},    {"es", DeviceLanguage::Spanish},
+        {"ru", DeviceLanguage::Russian}, {"pt", DeviceLanguage::Portuguese}, {"de", DeviceLanguage::German},
+        {"ko", DeviceLanguage::Korean},  {"ja", DeviceLanguage::Japanese},   {"fr", DeviceLanguage::French},
+        {"it", DeviceLanguage::Italian}, {"ar", DeviceLanguage::Arabic},
     };
     if (code.empty() || code == "c" || code == "posix") {
         return DeviceLanguage::Unknown;
@@ -72,8 +72,14 @@ std::string DeviceLocale::countryOf(const std::string& name)
     return country;
 }
 
-DeviceLanguage DeviceLocale::language() { return languageOf(localeName()); }
+DeviceLanguage DeviceLocale::language()
+{
+    return languageOf(localeName());
+}
 
-std::string DeviceLocale::countryCode() { return countryOf(localeName()); }
+std::string DeviceLocale::countryCode()
+{
+    return countryOf(localeName());
+}
 
 } // namespace engine

@@ -7,11 +7,20 @@
 
 namespace engine {
 
-ClippingNode* ClippingNode::create() { return createRef<ClippingNode>(); }
+ClippingNode* ClippingNode::create()
+{
+    return createRef<ClippingNode>();
+}
 
-ClippingNode* ClippingNode::create(Node* stencil) { return createRef<ClippingNode>(stencil); }
+ClippingNode* ClippingNode::create(Node* stencil)
+{
+    return createRef<ClippingNode>(stencil);
+}
 
-bool ClippingNode::init() { return init(nullptr); }
+bool ClippingNode::init()
+{
+    return init(nullptr);
+}
 
 bool ClippingNode::init(Node* stencil)
 {
@@ -37,7 +46,10 @@ void ClippingNode::setStencil(Node* stencil)
     }
 }
 
-void ClippingNode::setAlphaThreshold(float threshold) { alphaThreshold_ = std::clamp(threshold, 0.0f, 1.0f); }
+void ClippingNode::setAlphaThreshold(float threshold)
+{
+    alphaThreshold_ = std::clamp(threshold, 0.0f, 1.0f);
+}
 
 void ClippingNode::onEnter()
 {

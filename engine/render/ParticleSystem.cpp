@@ -15,7 +15,10 @@ namespace engine {
 namespace {
 constexpr float kDegrees = 3.14159265358979323846f / 180.0f;
 
-float variance() { return static_cast<float>(randomReal(-1.0, 1.0)); }
+float variance()
+{
+    return static_cast<float>(randomReal(-1.0, 1.0));
+}
 
 float readNumber(const PlistValue& root, const char* key, float fallback)
 {
@@ -28,7 +31,8 @@ Vec2 readVec2(const PlistValue& root, const char* key, Vec2 fallback)
     if (!value.isArray() || value.asArray().size() < 2) {
         return fallback;
     }
-    return Vec2(static_cast<float>(value.asArray()[0].asNumber()), static_cast<float>(value.asArray()[1].asNumber()));
+    return Vec2(static_cast<float>(value.asArray()[0].asNumber()),
+                static_cast<float>(value.asArray()[1].asNumber()));
 }
 
 // Colours are written 0..255 and kept 0..1 while particles blend them.
@@ -39,7 +43,9 @@ Color4F readColor(const PlistValue& root, const char* key, Color4F fallback)
         return fallback;
     }
     const auto& c = value.asArray();
-    auto channel = [&](size_t i) { return std::clamp(static_cast<float>(c[i].asNumber()) / 255.0f, 0.0f, 1.0f); };
+    auto channel = [&](size_t i) {
+        return std::clamp(static_cast<float>(c[i].asNumber()) / 255.0f, 0.0f, 1.0f);
+    };
     return Color4F{channel(0), channel(1), channel(2), channel(3)};
 }
 
@@ -54,7 +60,10 @@ Color4F varied(const Color4F& base, const Color4F& spread)
     return Color4F{r, g, b, a};
 }
 
-uint8_t toByte(float channel) { return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
+uint8_t toByte(float channel)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
 } // namespace
 
 ParticleConfig ParticleConfig::fromPlist(const PlistValue& root)
@@ -62,8 +71,8 @@ ParticleConfig ParticleConfig::fromPlist(const PlistValue& root)
     ParticleConfig c;
     const float most = readNumber(root, "maxParticles", static_cast<float>(c.maxParticles));
     if (!(most >= 0 && most <= static_cast<float>(kParticleLimit))) {
-        log("ParticleSystem: maxParticles %g is outside 0..%d; using %d", static_cast<double>(most), kParticleLimit,
-            most > 0 ? kParticleLimit : 0);
+        log("ParticleSystem: maxParticles %g is outside 0..%d; using %d", static_cast<double>(most),
+            kParticleLimit, most > 0 ? kParticleLimit : 0);
     }
     c.maxParticles = most > 0 ? static_cast<int>(std::min(most, static_cast<float>(kParticleLimit))) : 0;
     c.duration = readNumber(root, "duration", c.duration);
@@ -84,7 +93,8 @@ ParticleConfig ParticleConfig::fromPlist(const PlistValue& root)
     c.angleVariance = readNumber(root, "angleVariance", c.angleVariance);
     c.gravity = readVec2(root, "gravity", c.gravity);
     c.radialAcceleration = readNumber(root, "radialAcceleration", c.radialAcceleration);
-    c.radialAccelerationVariance = readNumber(root, "radialAccelerationVariance", c.radialAccelerationVariance);
+    c.radialAccelerationVariance =
+        readNumber(root, "radialAccelerationVariance", c.radialAccelerationVariance);
     c.tangentialAcceleration = readNumber(root, "tangentialAcceleration", c.tangentialAcceleration);
     c.tangentialAccelerationVariance =
         readNumber(root, "tangentialAccelerationVariance", c.tangentialAccelerationVariance);
@@ -101,14 +111,20 @@ ParticleConfig ParticleConfig::fromPlist(const PlistValue& root)
     return c;
 }
 
-ParticleSystem* ParticleSystem::create(const std::string& plistFile) { return createRef<ParticleSystem>(plistFile); }
+ParticleSystem* ParticleSystem::create(const std::string& plistFile)
+{
+    return createRef<ParticleSystem>(plistFile);
+}
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config)
 {
     return createRef<ParticleSystem>(config);
 }
 
-bool ParticleSystem::init() { return init(ParticleConfig()); }
+bool ParticleSystem::init()
+{
+    return init(ParticleConfig());
+}
 
 bool ParticleSystem::init(const std::string& plistFile)
 {
@@ -176,7 +192,10 @@ void ParticleSystem::setTexture(const std::string& filename)
     setTexture(texture);
 }
 
-void ParticleSystem::setSpriteFrame(SpriteFrame* frame) { frame_ = frame; }
+void ParticleSystem::setSpriteFrame(SpriteFrame* frame)
+{
+    frame_ = frame;
+}
 
 void ParticleSystem::setSpriteFrame(const std::string& frameName)
 {
@@ -224,7 +243,8 @@ void ParticleSystem::emitOne(const AffineTransform& nodeToWorld)
     p.tangentialAccel = c.tangentialAcceleration + c.tangentialAccelerationVariance * variance();
 
     const float startSize = std::max(0.0f, c.startSize + c.startSizeVariance * variance());
-    const float endSize = c.endSize < 0 ? startSize : std::max(0.0f, c.endSize + c.endSizeVariance * variance());
+    const float endSize =
+        c.endSize < 0 ? startSize : std::max(0.0f, c.endSize + c.endSizeVariance * variance());
     p.size = startSize;
     const Color4F start = varied(c.startColor, c.startColorVariance);
     const Color4F end = varied(c.endColor, c.endColorVariance);

@@ -21,7 +21,7 @@ struct ParticleConfig {
     static constexpr int kParticleLimit = 10000;
 
     int maxParticles = 100;
-    float duration = -1.0f; // seconds of emission; -1 for ever
+    float duration = -1.0f;     // seconds of emission; -1 for ever
     float emissionRate = -1.0f; // per second; below 0: maxParticles / life
     float life = 1.0f, lifeVariance = 0.0f;
     float startSize = 16.0f, startSizeVariance = 0.0f;
@@ -79,7 +79,10 @@ public:
     void setEmissionRate(float perSecond) { config_.emissionRate = perSecond; }
     float getEmissionRate() const;
     void setPositionType(PositionType type) { config_.relative = type == PositionType::Relative; }
-    PositionType getPositionType() const { return config_.relative ? PositionType::Relative : PositionType::Free; }
+    PositionType getPositionType() const
+    {
+        return config_.relative ? PositionType::Relative : PositionType::Free;
+    }
     void setBlendAdditive(bool additive) { config_.additive = additive; }
     bool isBlendAdditive() const { return config_.additive; }
     void setAutoRemoveOnFinish(bool autoRemove) { config_.autoRemoveOnFinish = autoRemove; }

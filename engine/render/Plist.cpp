@@ -55,7 +55,10 @@ public:
         }
         text_.clear();
     }
-    void textHandler(const char* text, int length) override { text_.assign(text, static_cast<size_t>(length)); }
+    void textHandler(const char* text, int length) override
+    {
+        text_.assign(text, static_cast<size_t>(length));
+    }
 
     bool finish(PlistValue& out)
     {
@@ -144,44 +147,60 @@ PlistValue PlistValue::array()
 std::string PlistValue::asString(const std::string& fallback) const
 {
     switch (type_) {
-    case Type::String: return text_;
+    case Type::String:
+        return text_;
     case Type::Number: {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%g", number_);
         return buffer;
     }
-    case Type::Bool: return bool_ ? "true" : "false";
-    default: return fallback;
+    case Type::Bool:
+        return bool_ ? "true" : "false";
+    default:
+        return fallback;
     }
 }
 
 double PlistValue::asNumber(double fallback) const
 {
     switch (type_) {
-    case Type::Number: return number_;
-    case Type::Bool: return bool_ ? 1.0 : 0.0;
+    case Type::Number:
+        return number_;
+    case Type::Bool:
+        return bool_ ? 1.0 : 0.0;
     case Type::String: {
         char* end = nullptr;
         const double value = std::strtod(text_.c_str(), &end);
         return end == text_.c_str() ? fallback : value;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 bool PlistValue::asBool(bool fallback) const
 {
     switch (type_) {
-    case Type::Bool: return bool_;
-    case Type::Number: return number_ != 0.0;
-    case Type::String: return text_ == "true" || text_ == "1";
-    default: return fallback;
+    case Type::Bool:
+        return bool_;
+    case Type::Number:
+        return number_ != 0.0;
+    case Type::String:
+        return text_ == "true" || text_ == "1";
+    default:
+        return fallback;
     }
 }
 
-const PlistValue::Dict& PlistValue::asDict() const { return dict_ ? *dict_ : emptyDict(); }
+const PlistValue::Dict& PlistValue::asDict() const
+{
+    return dict_ ? *dict_ : emptyDict();
+}
 
-const PlistValue::Array& PlistValue::asArray() const { return array_ ? *array_ : emptyArray(); }
+const PlistValue::Array& PlistValue::asArray() const
+{
+    return array_ ? *array_ : emptyArray();
+}
 
 PlistValue::Dict& PlistValue::mutableDict()
 {
@@ -208,7 +227,10 @@ const PlistValue& PlistValue::operator[](const std::string& key) const
     return it == dict_->end() ? emptyValue() : it->second;
 }
 
-bool PlistValue::has(const std::string& key) const { return dict_ && dict_->count(key) != 0; }
+bool PlistValue::has(const std::string& key) const
+{
+    return dict_ && dict_->count(key) != 0;
+}
 
 bool parsePlist(const std::string& xml, PlistValue& out, std::string* error)
 {

@@ -47,7 +47,10 @@ Vec2 squareExit(Vec2 from, Vec2 dir)
 }
 } // namespace
 
-ProgressTimer* ProgressTimer::create(Sprite* sprite) { return createRef<ProgressTimer>(sprite); }
+ProgressTimer* ProgressTimer::create(Sprite* sprite)
+{
+    return createRef<ProgressTimer>(sprite);
+}
 
 bool ProgressTimer::init(Sprite* sprite)
 {
@@ -118,7 +121,8 @@ void ProgressTimer::rebuild() const
     if (type_ == Type::Bar) {
         Vec2 mid = midpoint_;
         if (reverse_) {
-            mid = Vec2(barChangeRate_.x > 0 ? 1.0f - mid.x : mid.x, barChangeRate_.y > 0 ? 1.0f - mid.y : mid.y);
+            mid = Vec2(barChangeRate_.x > 0 ? 1.0f - mid.x : mid.x,
+                       barChangeRate_.y > 0 ? 1.0f - mid.y : mid.y);
         }
         // Half extents: full along unchanged axes, alpha along changing ones.
         const Vec2 half((1.0f - barChangeRate_.x + alpha * barChangeRate_.x) * 0.5f,
@@ -126,10 +130,22 @@ void ProgressTimer::rebuild() const
         Vec2 lo = mid - half;
         Vec2 hi = mid + half;
         // Pushed back inside the square, so a bar from an edge grows from it.
-        if (lo.x < 0) { hi.x -= lo.x; lo.x = 0; }
-        if (hi.x > 1) { lo.x -= hi.x - 1; hi.x = 1; }
-        if (lo.y < 0) { hi.y -= lo.y; lo.y = 0; }
-        if (hi.y > 1) { lo.y -= hi.y - 1; hi.y = 1; }
+        if (lo.x < 0) {
+            hi.x -= lo.x;
+            lo.x = 0;
+        }
+        if (hi.x > 1) {
+            lo.x -= hi.x - 1;
+            hi.x = 1;
+        }
+        if (lo.y < 0) {
+            hi.y -= lo.y;
+            lo.y = 0;
+        }
+        if (hi.y > 1) {
+            lo.y -= hi.y - 1;
+            hi.y = 1;
+        }
         polygon_ = {lo, Vec2(hi.x, lo.y), hi, Vec2(lo.x, hi.y)};
         return;
     }
@@ -148,8 +164,7 @@ void ProgressTimer::rebuild() const
             corners.emplace_back(angle, corner);
         }
     }
-    std::sort(corners.begin(), corners.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(corners.begin(), corners.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& corner : corners) {
         polygon_.push_back(corner.second);
     }
@@ -180,7 +195,8 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& transform)
 
     const Color3B& own = getDisplayedColor();
     const Color3B& tint = sprite_->getColor();
-    const Color4B color(static_cast<uint8_t>(own.r * tint.r / 255), static_cast<uint8_t>(own.g * tint.g / 255),
+    const Color4B color(static_cast<uint8_t>(own.r * tint.r / 255),
+                        static_cast<uint8_t>(own.g * tint.g / 255),
                         static_cast<uint8_t>(own.b * tint.b / 255),
                         static_cast<uint8_t>(getDisplayedOpacity() * sprite_->getOpacity() / 255));
     std::vector<Vertex> vertices;
@@ -197,8 +213,8 @@ void ProgressTimer::draw(Renderer& renderer, const AffineTransform& transform)
         indices.push_back(static_cast<uint16_t>(i));
         indices.push_back(static_cast<uint16_t>(i + 1));
     }
-    renderer.drawTriangles(frame->getTexture(), vertices.data(), vertices.size(), indices.data(), indices.size(),
-                           sprite_->getBlendMode());
+    renderer.drawTriangles(frame->getTexture(), vertices.data(), vertices.size(), indices.data(),
+                           indices.size(), sprite_->getBlendMode());
 }
 
 } // namespace engine

@@ -15,8 +15,8 @@ public:
     {
         list_.addSolidRect(transform, rect, color);
     }
-    void drawTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                       size_t indexCount, BlendMode blend) override
+    void drawTriangles(const Texture2D* texture, const Vertex* vertices, size_t vertexCount,
+                       const uint16_t* indices, size_t indexCount, BlendMode blend) override
     {
         list_.addTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
     }

@@ -8,7 +8,10 @@
 
 namespace engine {
 
-Scale9Sprite* Scale9Sprite::create() { return createRef<Scale9Sprite>(); }
+Scale9Sprite* Scale9Sprite::create()
+{
+    return createRef<Scale9Sprite>();
+}
 
 Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& capInsets)
 {
@@ -188,8 +191,10 @@ void Scale9Sprite::rebuildQuads() const
     }
     const bool whole = !scale9Enabled_ || (capInsets_.origin.x == 0 && capInsets_.origin.y == 0 &&
                                            capInsets_.size.width == 0 && capInsets_.size.height == 0);
-    const Spans columns = splitAxis(source.width, capInsets_.origin.x, capInsets_.size.width, target.width, whole);
-    const Spans rows = splitAxis(source.height, capInsets_.origin.y, capInsets_.size.height, target.height, whole);
+    const Spans columns =
+        splitAxis(source.width, capInsets_.origin.x, capInsets_.size.width, target.width, whole);
+    const Spans rows =
+        splitAxis(source.height, capInsets_.origin.y, capInsets_.size.height, target.height, whole);
 
     // Rows run top (image y 0) to bottom; the node's y runs up.
     float top = target.height;

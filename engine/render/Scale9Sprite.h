@@ -24,7 +24,8 @@ public:
     static Scale9Sprite* create();
     static Scale9Sprite* create(const std::string& filename, const Rect& capInsets = Rect());
     static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect());
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& frameName, const Rect& capInsets = Rect());
+    static Scale9Sprite* createWithSpriteFrameName(const std::string& frameName,
+                                                   const Rect& capInsets = Rect());
     bool init() override;
 
     // A missing frame or file logs a line and leaves the node empty (it draws nothing).

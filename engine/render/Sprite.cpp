@@ -6,7 +6,10 @@
 
 namespace engine {
 
-Sprite* Sprite::create() { return createRef<Sprite>(); }
+Sprite* Sprite::create()
+{
+    return createRef<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& filename)
 {

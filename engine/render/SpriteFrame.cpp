@@ -22,6 +22,9 @@ bool SpriteFrame::init(Texture2D* texture, const Rect& rect, bool rotated, const
     return true;
 }
 
-SpriteFrame* SpriteFrame::clone() const { return create(texture_.get(), rect_, rotated_, offset_, originalSize_); }
+SpriteFrame* SpriteFrame::clone() const
+{
+    return create(texture_.get(), rect_, rotated_, offset_, originalSize_);
+}
 
 } // namespace engine

@@ -90,7 +90,8 @@ bool SpriteFrameCache::addFrames(const std::string& plist, const PlistValue& roo
         parsePlistPoint(info["offset"].asString("{0,0}"), ox, oy);
         parsePlistPoint(info["sourceSize"].asString(), sw, sh);
         const bool rotated = info["rotated"].asBool(false);
-        SpriteFrame* frame = SpriteFrame::create(texture, Rect(x, y, w, h), rotated, Vec2(ox, oy), Size(sw, sh));
+        SpriteFrame* frame =
+            SpriteFrame::create(texture, Rect(x, y, w, h), rotated, Vec2(ox, oy), Size(sw, sh));
         if (frame) {
             frames_[name] = frame;
             names.insert(name);
@@ -123,7 +124,10 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     }
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)
+{
+    frames_.erase(name);
+}
 
 void SpriteFrameCache::removeSpriteFrames()
 {

@@ -72,18 +72,18 @@ void appendUtf8(std::string& out, char32_t c)
 
 bool isCJK(char32_t c)
 {
-    return (c >= 0x1100 && c <= 0x11FF) ||  // Hangul Jamo
-           (c >= 0x2E80 && c <= 0x2FDF) ||  // radicals
-           (c >= 0x3000 && c <= 0x303F) ||  // CJK punctuation
-           (c >= 0x3040 && c <= 0x30FF) ||  // kana
-           (c >= 0x3100 && c <= 0x31FF) ||  // bopomofo, kana extensions
-           (c >= 0x3200 && c <= 0x4DBF) ||  // enclosed, compatibility, extension A
-           (c >= 0x4E00 && c <= 0x9FFF) ||  // unified ideographs
-           (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
-           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
-           (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
-           (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms
-           (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
+    return (c >= 0x1100 && c <= 0x11FF) || // Hangul Jamo
+           (c >= 0x2E80 && c <= 0x2FDF) || // radicals
+           (c >= 0x3000 && c <= 0x303F) || // CJK punctuation
+           (c >= 0x3040 && c <= 0x30FF) || // kana
+           (c >= 0x3100 && c <= 0x31FF) || // bopomofo, kana extensions
+           (c >= 0x3200 && c <= 0x4DBF) || // enclosed, compatibility, extension A
+           (c >= 0x4E00 && c <= 0x9FFF) || // unified ideographs
+           (c >= 0xAC00 && c <= 0xD7AF) || // Hangul syllables
+           (c >= 0xF900 && c <= 0xFAFF) || // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) || // compatibility forms
+           (c >= 0xFF00 && c <= 0xFFEF) || // full-width forms
+           (c >= 0x20000 && c <= 0x3FFFF); // supplementary ideographs
 }
 
 bool isArabic(char32_t c)
@@ -178,21 +178,26 @@ const char* scriptTag(const std::string& utf8)
 
 namespace {
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool isSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // No line starts with these...
 bool isClosing(char32_t c)
 {
-    static const char32_t kClosing[] = {',', '.', '!', '?', ':', ';', ')', ']', '}', 0x3001, 0x3002, 0xFF0C, 0xFF0E,
-                                        0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09, 0x300D, 0x300F, 0x3011, 0x3009, 0x300B,
-                                        0x3015, 0x2026, 0x30FC, 0x060C, 0x061B, 0x061F};
+    static const char32_t kClosing[] = {',',    '.',    '!',    '?',    ':',    ';',    ')',    ']',
+                                        '}',    0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A,
+                                        0xFF1B, 0xFF09, 0x300D, 0x300F, 0x3011, 0x3009, 0x300B, 0x3015,
+                                        0x2026, 0x30FC, 0x060C, 0x061B, 0x061F};
     return std::find(std::begin(kClosing), std::end(kClosing), c) != std::end(kClosing);
 }
 
 // ...and none ends with these.
 bool isOpening(char32_t c)
 {
-    static const char32_t kOpening[] = {'(', '[', '{', 0xFF08, 0x300C, 0x300E, 0x3010, 0x3008, 0x300A, 0x3014};
+    static const char32_t kOpening[] = {'(',    '[',    '{',    0xFF08, 0x300C,
+                                        0x300E, 0x3010, 0x3008, 0x300A, 0x3014};
     return std::find(std::begin(kOpening), std::end(kOpening), c) != std::end(kOpening);
 }
 

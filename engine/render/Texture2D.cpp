@@ -29,7 +29,8 @@ bool Texture2D::decodeFile(const std::string& fullPath, int& width, int& height,
     SDL_LockSurface(converted);
     for (int row = 0; row < height; ++row) {
         std::memcpy(rgba.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 4,
-                    static_cast<const uint8_t*>(converted->pixels) + static_cast<size_t>(row) * static_cast<size_t>(converted->pitch),
+                    static_cast<const uint8_t*>(converted->pixels) +
+                        static_cast<size_t>(row) * static_cast<size_t>(converted->pitch),
                     static_cast<size_t>(width) * 4);
     }
     SDL_UnlockSurface(converted);
@@ -60,7 +61,8 @@ Texture2D* Texture2D::createFromPixels(int width, int height, std::vector<uint8_
 
 bool Texture2D::init(int width, int height, std::vector<uint8_t> rgba)
 {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         return false;
     }
     width_ = width;

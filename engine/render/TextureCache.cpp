@@ -138,22 +138,23 @@ void TextureCache::addImageAsync(const std::string& filename, std::function<void
     }
     const bool found = !key.empty() && FileUtils::isAbsolutePath(key);
     auto finish = [this, key, callback](bool ok, int width, int height, std::vector<uint8_t> rgba) {
-        MainThreadQueue::instance().post([this, key, callback, ok, width, height, pixels = std::move(rgba)]() mutable {
-            Texture2D* texture = nullptr;
-            auto cached = textures_.find(key);
-            if (cached != textures_.end()) {
-                texture = cached->second.get();
-            } else if (ok) {
-                texture = Texture2D::createFromPixels(width, height, std::move(pixels));
-                if (texture) {
-                    texture->setPath(key);
-                    textures_[key] = texture;
+        MainThreadQueue::instance().post(
+            [this, key, callback, ok, width, height, pixels = std::move(rgba)]() mutable {
+                Texture2D* texture = nullptr;
+                auto cached = textures_.find(key);
+                if (cached != textures_.end()) {
+                    texture = cached->second.get();
+                } else if (ok) {
+                    texture = Texture2D::createFromPixels(width, height, std::move(pixels));
+                    if (texture) {
+                        texture->setPath(key);
+                        textures_[key] = texture;
+                    }
                 }
-            }
-            if (callback) {
-                callback(texture);
-            }
-        });
+                if (callback) {
+                    callback(texture);
+                }
+            });
     };
     if (!found) {
         log("TextureCache: image \"%s\" not found", filename.c_str());
@@ -169,7 +170,10 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeTextureForKey(const std::string& key) { textures_.erase(keyFor(key)); }
+void TextureCache::removeTextureForKey(const std::string& key)
+{
+    textures_.erase(keyFor(key));
+}
 
 void TextureCache::removeTexture(Texture2D* texture)
 {
@@ -181,7 +185,10 @@ void TextureCache::removeTexture(Texture2D* texture)
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures()
+{
+    textures_.clear();
+}
 
 void TextureCache::removeUnusedTextures()
 {

@@ -17,7 +17,10 @@ constexpr float kPitchMax = 4.0f;
 
 } // namespace
 
-void SdlAudioPlayer::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void SdlAudioPlayer::ChunkDeleter::operator()(Mix_Chunk* chunk) const
+{
+    Mix_FreeChunk(chunk);
+}
 
 std::shared_ptr<SdlAudioPlayer> SdlAudioPlayer::open()
 {
@@ -35,7 +38,8 @@ bool SdlAudioPlayer::openDevice()
         return false;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
-        log("SdlAudioPlayer: this SDL_mixer decodes no MP3 (%s); only files holding WAV, Ogg or FLAC data play",
+        log("SdlAudioPlayer: this SDL_mixer decodes no MP3 (%s); only files holding WAV, Ogg or FLAC data "
+            "play",
             Mix_GetError());
     }
     // No changes allowed: SDL converts to 16-bit stereo, which the resampler relies on.
@@ -102,7 +106,8 @@ Mix_Chunk* SdlAudioPlayer::pitchedChunk(const std::string& path, Mix_Chunk* orig
     const size_t channels = static_cast<size_t>(std::max(outputChannels_, 1));
     const auto* in = reinterpret_cast<const Sint16*>(original->abuf);
     const size_t inFrames = original->alen / (sizeof(Sint16) * channels);
-    const size_t outFrames = inFrames > 1 ? static_cast<size_t>(static_cast<float>(inFrames - 1) / step) + 1 : inFrames;
+    const size_t outFrames =
+        inFrames > 1 ? static_cast<size_t>(static_cast<float>(inFrames - 1) / step) + 1 : inFrames;
     Resampled resampled;
     resampled.samples.resize(outFrames * channels * sizeof(Sint16));
     auto* out = reinterpret_cast<Sint16*>(resampled.samples.data());
@@ -117,7 +122,8 @@ Mix_Chunk* SdlAudioPlayer::pitchedChunk(const std::string& path, Mix_Chunk* orig
             out[f * channels + c] = static_cast<Sint16>(std::lround(a + (b - a) * t));
         }
     }
-    resampled.chunk.reset(Mix_QuickLoad_RAW(resampled.samples.data(), static_cast<Uint32>(resampled.samples.size())));
+    resampled.chunk.reset(
+        Mix_QuickLoad_RAW(resampled.samples.data(), static_cast<Uint32>(resampled.samples.size())));
     if (!resampled.chunk) {
         return original;
     }
@@ -149,7 +155,8 @@ int SdlAudioPlayer::freeChannel()
     return oldest;
 }
 
-AudioPlayer::EffectId SdlAudioPlayer::play(const std::string& file, bool loop, float pitch, float pan, float gain)
+AudioPlayer::EffectId SdlAudioPlayer::play(const std::string& file, bool loop, float pitch, float pan,
+                                           float gain)
 {
     if (!opened_ || file.empty()) {
         return kNothingPlayed;
@@ -191,7 +198,8 @@ AudioPlayer::EffectId SdlAudioPlayer::play(const std::string& file, bool loop, f
 
 size_t SdlAudioPlayer::decodedCount() const
 {
-    return static_cast<size_t>(std::count_if(chunks_.begin(), chunks_.end(), [](const auto& entry) { return entry.second != nullptr; }));
+    return static_cast<size_t>(std::count_if(chunks_.begin(), chunks_.end(),
+                                             [](const auto& entry) { return entry.second != nullptr; }));
 }
 
 int SdlAudioPlayer::channelOf(EffectId id) const

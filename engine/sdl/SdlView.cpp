@@ -40,8 +40,9 @@ SurfaceAttributes askSurfaceAttributes()
 void applySurfaceAttributes(const SurfaceAttributes& a)
 {
     const std::pair<SDL_GLattr, int> wanted[] = {
-        {SDL_GL_RED_SIZE, a.redBits},     {SDL_GL_GREEN_SIZE, a.greenBits}, {SDL_GL_BLUE_SIZE, a.blueBits},
-        {SDL_GL_ALPHA_SIZE, a.alphaBits}, {SDL_GL_DEPTH_SIZE, a.depthBits}, {SDL_GL_STENCIL_SIZE, a.stencilBits},
+        {SDL_GL_RED_SIZE, a.redBits},     {SDL_GL_GREEN_SIZE, a.greenBits},
+        {SDL_GL_BLUE_SIZE, a.blueBits},   {SDL_GL_ALPHA_SIZE, a.alphaBits},
+        {SDL_GL_DEPTH_SIZE, a.depthBits}, {SDL_GL_STENCIL_SIZE, a.stencilBits},
     };
     for (const auto& [attribute, bits] : wanted) {
         if (bits > 0) {
@@ -52,7 +53,10 @@ void applySurfaceAttributes(const SurfaceAttributes& a)
 
 } // namespace
 
-SdlView* SdlView::create(const SdlViewOptions& options) { return createRef<SdlView>(options); }
+SdlView* SdlView::create(const SdlViewOptions& options)
+{
+    return createRef<SdlView>(options);
+}
 
 bool SdlView::init(const SdlViewOptions& options)
 {
@@ -83,8 +87,8 @@ bool SdlView::init(const SdlViewOptions& options)
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!window_) {
         log("SdlView: cannot open a window: %s", SDL_GetError());
         return false;
@@ -114,16 +118,18 @@ bool SdlView::init(const SdlViewOptions& options)
 
     const std::string rendererName = getRendererName();
     if (rendererName.rfind("opengl", 0) == 0) {
-        log("SdlView: %s renderer; surface red/green/blue/alpha %d/%d/%d/%d, depth %d, stencil %d bits asked for",
-            rendererName.c_str(), attributes.redBits, attributes.greenBits, attributes.blueBits, attributes.alphaBits,
-            attributes.depthBits, attributes.stencilBits);
+        log("SdlView: %s renderer; surface red/green/blue/alpha %d/%d/%d/%d, depth %d, stencil %d bits asked "
+            "for",
+            rendererName.c_str(), attributes.redBits, attributes.greenBits, attributes.blueBits,
+            attributes.alphaBits, attributes.depthBits, attributes.stencilBits);
     } else {
         log("SdlView: %s renderer draws into the window surface (%s); the surface attributes asked for "
-            "(red/green/blue/alpha %d/%d/%d/%d, depth %d, stencil %d bits) apply to OpenGL surfaces only, and "
+            "(red/green/blue/alpha %d/%d/%d/%d, depth %d, stencil %d bits) apply to OpenGL surfaces only, "
+            "and "
             "clipping masks on the CPU",
-            rendererName.c_str(), SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(window_)), attributes.redBits,
-            attributes.greenBits, attributes.blueBits, attributes.alphaBits, attributes.depthBits,
-            attributes.stencilBits);
+            rendererName.c_str(), SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(window_)),
+            attributes.redBits, attributes.greenBits, attributes.blueBits, attributes.alphaBits,
+            attributes.depthBits, attributes.stencilBits);
     }
     updateFrameSize();
     return true;
@@ -166,7 +172,8 @@ void SdlView::updateFrameSize()
         input_->setWindowGeometry(outputWidth, outputHeight, windowWidth, windowHeight);
     }
     const Size frame(static_cast<float>(outputWidth), static_cast<float>(outputHeight));
-    if (frame.width > 0 && frame.height > 0 && (frame.width != getFrameSize().width || frame.height != getFrameSize().height)) {
+    if (frame.width > 0 && frame.height > 0 &&
+        (frame.width != getFrameSize().width || frame.height != getFrameSize().height)) {
         setFrameSize(frame);
     }
 }
@@ -206,15 +213,24 @@ void SdlView::pollEvents()
 void SdlView::handleWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+    case SDL_WINDOWEVENT_CLOSE:
+        closeRequested_ = true;
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        enterBackground();
+        break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_MAXIMIZED: leaveBackground(); break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        leaveBackground();
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED: updateFrameSize(); break;
-    default: break;
+    case SDL_WINDOWEVENT_RESIZED:
+        updateFrameSize();
+        break;
+    default:
+        break;
     }
 }
 

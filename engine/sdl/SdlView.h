@@ -13,7 +13,6 @@
 
 namespace engine {
 
-
 struct SdlViewOptions {
     std::string title = "Arpenwell";
     // Zero: as large as fits the screen at 9:16.

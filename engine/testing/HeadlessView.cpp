@@ -5,7 +5,10 @@
 
 namespace engine {
 
-HeadlessView* HeadlessView::create(const Size& frameSize) { return createRef<HeadlessView>(frameSize); }
+HeadlessView* HeadlessView::create(const Size& frameSize)
+{
+    return createRef<HeadlessView>(frameSize);
+}
 
 void HeadlessView::queuePress(int id, const Vec2& location)
 {
@@ -22,7 +25,10 @@ void HeadlessView::queueRelease(int id, const Vec2& location)
     pending_.push_back({Pending::Kind::Release, id, location, KeyCode::None, false});
 }
 
-void HeadlessView::queueCancel(int id) { pending_.push_back({Pending::Kind::Cancel, id, {}, KeyCode::None, false}); }
+void HeadlessView::queueCancel(int id)
+{
+    pending_.push_back({Pending::Kind::Cancel, id, {}, KeyCode::None, false});
+}
 
 void HeadlessView::queueKey(KeyCode code, bool pressed)
 {
@@ -39,10 +45,18 @@ void HeadlessView::pollEvents()
     events.swap(pending_);
     for (const Pending& e : events) {
         switch (e.kind) {
-        case Pending::Kind::Press: touches_->press(e.id, e.location); break;
-        case Pending::Kind::Move: touches_->move(e.id, e.location); break;
-        case Pending::Kind::Release: touches_->release(e.id, e.location); break;
-        case Pending::Kind::Cancel: touches_->cancel(e.id); break;
+        case Pending::Kind::Press:
+            touches_->press(e.id, e.location);
+            break;
+        case Pending::Kind::Move:
+            touches_->move(e.id, e.location);
+            break;
+        case Pending::Kind::Release:
+            touches_->release(e.id, e.location);
+            break;
+        case Pending::Kind::Cancel:
+            touches_->cancel(e.id);
+            break;
         case Pending::Kind::Key: {
             EventKeyboard key(e.key, e.pressed);
             dispatcher.dispatchKeyboardEvent(key);

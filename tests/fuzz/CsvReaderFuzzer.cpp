@@ -2,8 +2,8 @@
 // number placeholder the achievement texts carry.
 #include "FuzzSupport.h"
 
-#include "state/Manager.h"
 #include "parsers/VxCsvHelper.h"
+#include "state/Manager.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-#include "pomelo/ClientConfig.h"
 #include "pomelo/Handshake.h"
+#include "pomelo/ClientConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,11 +31,11 @@ TEST(HandshakeTest, ReplyReadsCodeHeartbeatAndDictionary)
         int code;
         int heartbeat;
     };
-    for (const Case c : {Case{R"({"code":500})", 500, 0}, Case{R"({"code":200,"sys":{}})", 200, 0},
-                         Case{R"({"code":200,"sys":{"heartbeat":-3}})", 200, 0},
-                         Case{R"({"code":200,"sys":{"heartbeat":1e12}})", 200, 0},
-                         Case{R"({"code":"200"})", 0, 0}, Case{"not json", 0, 0}, Case{"", 0, 0},
-                         Case{"[200]", 0, 0}}) {
+    for (const Case c :
+         {Case{R"({"code":500})", 500, 0}, Case{R"({"code":200,"sys":{}})", 200, 0},
+          Case{R"({"code":200,"sys":{"heartbeat":-3}})", 200, 0},
+          Case{R"({"code":200,"sys":{"heartbeat":1e12}})", 200, 0}, Case{R"({"code":"200"})", 0, 0},
+          Case{"not json", 0, 0}, Case{"", 0, 0}, Case{"[200]", 0, 0}}) {
         const auto reply = parseHandshakeReply(c.body);
         EXPECT_EQ(reply.code, c.code) << c.body;
         EXPECT_EQ(reply.heartbeatSeconds, c.heartbeat) << c.body;
@@ -47,7 +47,8 @@ TEST(ReconnectDelayTest, DoublesFromTheFirstDelayUpToTheCap)
     ClientConfig config; // 2 s first, 30 s longest, exponential
     std::vector<long long> seconds;
     for (int attempt = 1; attempt <= 7; ++attempt) {
-        seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(reconnectDelayFor(config, attempt)).count());
+        seconds.push_back(
+            std::chrono::duration_cast<std::chrono::seconds>(reconnectDelayFor(config, attempt)).count());
     }
     EXPECT_EQ(seconds, (std::vector<long long>{2, 4, 8, 16, 30, 30, 30}));
     config.reconnectExponential = false;

@@ -59,8 +59,8 @@ TEST(PackageTest, LengthPastTheBoundFailsAtTheHeaderAndKeepsNothing)
                          Case{kMaxPackageBodyOnWire, 0xFFFFFF, true}}) {
         SCOPED_TRACE(c.length);
         PackageReader reader(c.bound);
-        const std::string header = bytes({4, int((c.length >> 16) & 0xFF), int((c.length >> 8) & 0xFF),
-                                          int(c.length & 0xFF)});
+        const std::string header =
+            bytes({4, int((c.length >> 16) & 0xFF), int((c.length >> 8) & 0xFF), int(c.length & 0xFF)});
         EXPECT_EQ(reader.feed(header.data(), header.size()), c.accepted);
         EXPECT_EQ(reader.failed(), !c.accepted);
         if (!c.accepted) {

@@ -5,8 +5,8 @@
 #include "engine/render/Label.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include <string>
 #include <vector>

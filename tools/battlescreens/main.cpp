@@ -9,18 +9,18 @@
 // win:    the win overlay after the final result, the player below the top;
 // result: the final battle result with the coins settled;
 // rank:   the rank dialog with a page of the global ranking and the own row pinned.
+#include "app/BattleScenes.h"
 #include "dialogs/RankDialogTableViewLayer.h"
 #include "dialogs/RankingLayer.h"
 #include "gameplay/BattleGame.h"
 #include "gameplay/FunctionLayer.h"
 #include "gameplay/NoteTile.h"
-#include "ui/Base.h"
 #include "scenes/Battle.h"
 #include "scenes/BattleEnd.h"
-#include "app/BattleScenes.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"
+#include "ui/Base.h"
 
 #include "ScreenPicture.h"
 #include "engine/base/Log.h"

@@ -11,6 +11,7 @@
 // the game has shown the step as done, with the stored progress then.
 #include "SyncHook.h"
 
+#include "app/GameApplication.h"
 #include "dialogs/BuyLifeDialogLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -31,10 +32,9 @@
 #include "scenes/End.h"
 #include "scenes/MainScene.h"
 #include "scenes/Settings.h"
-#include "state/SongListOrder.h"
-#include "app/GameApplication.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
+#include "state/SongListOrder.h"
 
 #include <algorithm>
 #include <chrono>

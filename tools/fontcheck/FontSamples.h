@@ -22,4 +22,4 @@ bool decodeUtf8(const std::string& text, std::vector<std::uint32_t>& codePoints)
 
 bool isRightToLeft(const std::string& script);
 
-}  // namespace fontcheck
+} // namespace fontcheck

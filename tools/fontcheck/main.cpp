@@ -21,7 +21,8 @@ namespace {
 constexpr int kPointSize = 32;
 constexpr std::uint32_t kZeroWidthNonJoiner = 0x200C;
 
-std::string encodeUtf8(const std::vector<std::uint32_t>& codePoints) {
+std::string encodeUtf8(const std::vector<std::uint32_t>& codePoints)
+{
     std::string out;
     for (std::uint32_t cp : codePoints) {
         if (cp < 0x80) {
@@ -43,24 +44,31 @@ std::string encodeUtf8(const std::vector<std::uint32_t>& codePoints) {
     return out;
 }
 
-int inkedPixels(SDL_Surface* surface) {
+int inkedPixels(SDL_Surface* surface)
+{
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb == nullptr) return 0;
+    if (argb == nullptr)
+        return 0;
     int count = 0;
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x) count += (row[x] >> 24) != 0 ? 1 : 0;
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            count += (row[x] >> 24) != 0 ? 1 : 0;
     }
     SDL_FreeSurface(argb);
     return count;
 }
 
 // Checks one sample; returns its problems ("" when it passes) and fills a short description.
-std::string check(const fs::path& fontDir, const FontSample& sample, std::string& line) {
+std::string check(const fs::path& fontDir, const FontSample& sample, std::string& line)
+{
     std::vector<std::uint32_t> codePoints;
-    if (!fontcheck::decodeUtf8(sample.text, codePoints)) return "sample is not UTF-8";
+    if (!fontcheck::decodeUtf8(sample.text, codePoints))
+        return "sample is not UTF-8";
     TTF_Font* font = TTF_OpenFont((fontDir / sample.fontFile).string().c_str(), kPointSize);
-    if (font == nullptr) return std::string("cannot open: ") + TTF_GetError();
+    if (font == nullptr)
+        return std::string("cannot open: ") + TTF_GetError();
     std::string problems;
     const bool rtl = fontcheck::isRightToLeft(sample.script);
     if (TTF_SetFontScriptName(font, sample.script.c_str()) != 0 ||
@@ -75,22 +83,26 @@ std::string check(const fs::path& fontDir, const FontSample& sample, std::string
             missing += buf;
         }
     }
-    if (!missing.empty()) problems += "no glyph for" + missing + "; ";
+    if (!missing.empty())
+        problems += "no glyph for" + missing + "; ";
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, sample.text.c_str(), white);
     if (surface == nullptr) {
         problems += std::string("cannot render: ") + TTF_GetError() + "; ";
     } else {
         const int ink = inkedPixels(surface);
-        line = std::to_string(surface->w) + "x" + std::to_string(surface->h) + " px, " + std::to_string(ink) + " inked";
-        if (ink == 0) problems += "renders nothing; ";
+        line = std::to_string(surface->w) + "x" + std::to_string(surface->h) + " px, " + std::to_string(ink) +
+               " inked";
+        if (ink == 0)
+            problems += "renders nothing; ";
         SDL_FreeSurface(surface);
     }
     if (rtl) {
         // Joined letters take other shapes, and so another width, than the same letters kept apart.
         std::vector<std::uint32_t> apart;
         for (std::uint32_t cp : codePoints) {
-            if (!apart.empty()) apart.push_back(kZeroWidthNonJoiner);
+            if (!apart.empty())
+                apart.push_back(kZeroWidthNonJoiner);
             apart.push_back(cp);
         }
         int joinedWidth = 0;
@@ -98,16 +110,19 @@ std::string check(const fs::path& fontDir, const FontSample& sample, std::string
         int h = 0;
         TTF_SizeUTF8(font, sample.text.c_str(), &joinedWidth, &h);
         TTF_SizeUTF8(font, encodeUtf8(apart).c_str(), &apartWidth, &h);
-        line += ", joined " + std::to_string(joinedWidth) + " px vs apart " + std::to_string(apartWidth) + " px";
-        if (joinedWidth == apartWidth) problems += "letters do not join; ";
+        line +=
+            ", joined " + std::to_string(joinedWidth) + " px vs apart " + std::to_string(apartWidth) + " px";
+        if (joinedWidth == apartWidth)
+            problems += "letters do not join; ";
     }
     TTF_CloseFont(font);
     return problems;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: font_check FONT_DIR SAMPLES_FILE\n");
         return 2;
@@ -129,9 +144,11 @@ int main(int argc, char** argv) {
         std::string line;
         const std::string problems = check(fontDir, sample, line);
         sampled.insert(sample.fontFile);
-        std::printf("%s %s [%s] line %d: %s%s%s\n", problems.empty() ? "ok  " : "FAIL", sample.fontFile.c_str(),
-                    sample.script.c_str(), sample.line, line.c_str(), problems.empty() ? "" : " -- ", problems.c_str());
-        if (!problems.empty()) ++failed;
+        std::printf("%s %s [%s] line %d: %s%s%s\n", problems.empty() ? "ok  " : "FAIL",
+                    sample.fontFile.c_str(), sample.script.c_str(), sample.line, line.c_str(),
+                    problems.empty() ? "" : " -- ", problems.c_str());
+        if (!problems.empty())
+            ++failed;
     }
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fontDir, ec)) {

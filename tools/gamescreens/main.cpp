@@ -12,7 +12,7 @@
 // star:      a song played to its first star, the badge on its way.
 // --wait plays on that many frames after the moment (bonus, star).
 #include "ScreenPicture.h"
-#include "ui/BaseDialogLayer.h"
+#include "app/GameplayScenes.h"
 #include "e2e/support/TileFinger.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -23,10 +23,10 @@
 #include "engine/sdl/SdlView.h"
 #include "gameplay/BaseGame.h"
 #include "gameplay/FunctionLayer.h"
-#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <SDL.h>
 

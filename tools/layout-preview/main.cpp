@@ -26,9 +26,9 @@ namespace {
 constexpr int kDesignWidth = 720;
 constexpr int kDesignHeight = 1280;
 
-const char* const kSearchPaths[] = {"res",         "res/song",     "res/music", "res/csb",
-                                    "res/fonts",   "res/texture",  "res/pianoSound",
-                                    "res/plist",   "res/DB",       "res/particle", "res/armature"};
+const char* const kSearchPaths[] = {"res",       "res/song",     "res/music",      "res/csb",
+                                    "res/fonts", "res/texture",  "res/pianoSound", "res/plist",
+                                    "res/DB",    "res/particle", "res/armature"};
 
 int usage()
 {
@@ -59,7 +59,8 @@ int render(const std::string& layout, const std::string& output, const std::stri
     }
     engine::Director& director = engine::Director::getInstance();
     director.setView(engine::View::create(engine::Size(kDesignWidth, kDesignHeight)));
-    director.getView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
+    director.getView()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                                engine::ResolutionPolicy::ShowAll);
     director.setRenderer(std::make_unique<engine::SdlRenderer>(target->renderer(), target->serial()));
 
     engine::Scene* scene = engine::Scene::create();

@@ -6,6 +6,7 @@
 // reached: the addresses point at a closed loopback port. --language N shows
 // the screens in that interface language (its number in the language table).
 #include "ScreenPicture.h"
+#include "app/GameApplication.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -25,7 +26,6 @@
 #include "scenes/Loading.h"
 #include "scenes/MainScene.h"
 #include "scenes/Start.h"
-#include "app/GameApplication.h"
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 #include "state/ServerSettings.h"

@@ -9,6 +9,8 @@
 // ("level-up.png"). No score server runs, so the rank panel is given a
 // ranking answer of the server's shape.
 #include "ScreenPicture.h"
+#include "app/GameplayScenes.h"
+#include "app/ResultScenes.h"
 #include "e2e/support/TileFinger.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -23,10 +25,8 @@
 #include "engine/testing/HeadlessDriver.h"
 #include "gameplay/BaseGame.h"
 #include "gameplay/FunctionLayer.h"
-#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "scenes/End.h"
-#include "app/ResultScenes.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
 #include "state/SceneTable.h"

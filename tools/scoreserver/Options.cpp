@@ -47,7 +47,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             options.database = value;
         } else if (name == "--battle") {
             const auto colon = value.rfind(':');
-            const auto port = colon == std::string::npos ? std::nullopt : parsePort(value.substr(colon + 1), 1);
+            const auto port =
+                colon == std::string::npos ? std::nullopt : parsePort(value.substr(colon + 1), 1);
             if (!port || colon == 0) {
                 error = "--battle takes HOST:PORT";
                 return std::nullopt;

@@ -59,16 +59,19 @@ public:
     bool open(const std::string& path, std::string& error);
 
     // Each answers nullopt (or false) when the database fails.
-    std::optional<Player> loginGuest(const std::string& imei, const std::string& name, const std::string& country);
-    std::optional<Player> loginSocial(const std::string& openid, const std::string& name, const std::string& avatar,
-                                      const std::string& country, std::optional<std::int64_t> visitorId);
+    std::optional<Player> loginGuest(const std::string& imei, const std::string& name,
+                                     const std::string& country);
+    std::optional<Player> loginSocial(const std::string& openid, const std::string& name,
+                                      const std::string& avatar, const std::string& country,
+                                      std::optional<std::int64_t> visitorId);
     // nullopt on failure; false when no such player.
     std::optional<bool> exists(std::int64_t id);
     std::optional<bool> updatePlayer(const Player& player);
     // Keeps the better of the stored and the new score.
     std::optional<bool> saveSongRecord(std::int64_t id, std::int64_t songId, std::int64_t point);
     // Replaces the player's friends list and its version in one transaction.
-    std::optional<bool> saveFriends(std::int64_t id, const std::string& version, const std::vector<Friend>& friends);
+    std::optional<bool> saveFriends(std::int64_t id, const std::string& version,
+                                    const std::vector<Friend>& friends);
     // nullopt on failure or when the player is unknown (see exists()).
     std::optional<RankPage> rank(const RankQuery& query);
 

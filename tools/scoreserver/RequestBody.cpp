@@ -109,8 +109,8 @@ bool RequestBody::hasExactly(std::initializer_list<const char*> keys)
     return true;
 }
 
-bool RequestBody::readString(const nlohmann::json& object, const char* key, std::size_t maxBytes, bool allowEmpty,
-                             std::string& out)
+bool RequestBody::readString(const nlohmann::json& object, const char* key, std::size_t maxBytes,
+                             bool allowEmpty, std::string& out)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string()) {
@@ -143,7 +143,8 @@ bool RequestBody::readInt(const nlohmann::json& object, const char* key, std::in
     return true;
 }
 
-bool RequestBody::readNumber(const nlohmann::json& object, const char* key, double min, double max, double& out)
+bool RequestBody::readNumber(const nlohmann::json& object, const char* key, double min, double max,
+                             double& out)
 {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_number()) {

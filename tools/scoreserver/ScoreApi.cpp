@@ -128,9 +128,12 @@ std::optional<Reply> ScoreApi::handle(const ApiRequest& request)
     static const Route routes[] = {
         {"POST", "/v2/user", [](ScoreApi& api, const ApiRequest& r) { return api.quickLogin(r); }},
         {"PUT", "/user", [](ScoreApi& api, const ApiRequest& r) { return api.uploadPlayer(r); }},
-        {"GET", "/rank/award", [](ScoreApi& api, const ApiRequest& r) { return api.rank(r, RankKind::Award); }},
-        {"GET", "/rank/speed", [](ScoreApi& api, const ApiRequest& r) { return api.rank(r, RankKind::Speed); }},
-        {"GET", "/song/record", [](ScoreApi& api, const ApiRequest& r) { return api.rank(r, RankKind::Song); }},
+        {"GET", "/rank/award",
+         [](ScoreApi& api, const ApiRequest& r) { return api.rank(r, RankKind::Award); }},
+        {"GET", "/rank/speed",
+         [](ScoreApi& api, const ApiRequest& r) { return api.rank(r, RankKind::Speed); }},
+        {"GET", "/song/record",
+         [](ScoreApi& api, const ApiRequest& r) { return api.rank(r, RankKind::Song); }},
         {"POST", "/song/record", [](ScoreApi& api, const ApiRequest& r) { return api.uploadSongRecord(r); }},
         {"POST", "/third", [](ScoreApi& api, const ApiRequest& r) { return api.socialLogin(r); }},
         {"POST", "/fans/version", [](ScoreApi& api, const ApiRequest& r) { return api.uploadFriends(r); }},
@@ -190,7 +193,8 @@ Reply ScoreApi::socialLogin(const ApiRequest& request)
     std::string openid;
     std::string name;
     std::string visitor;
-    if (!body.parse(request.body) || !body.hasExactly({"avatar", "country", "openid", "user_name", "visitor_id"}) ||
+    if (!body.parse(request.body) ||
+        !body.hasExactly({"avatar", "country", "openid", "user_name", "visitor_id"}) ||
         !body.readString(body.json(), "avatar", kMaxAvatar, true, avatar) ||
         !body.readString(body.json(), "country", kMaxCountry, true, country) ||
         !body.readString(body.json(), "openid", kMaxKey, false, openid) ||
@@ -215,7 +219,8 @@ Reply ScoreApi::uploadPlayer(const ApiRequest& request)
     Player player;
     const auto& j = body.json();
     if (!body.parse(request.body) ||
-        !body.hasExactly({"avatar", "coin", "crown", "level", "speed", "star", "summary", "user_id", "user_name"}) ||
+        !body.hasExactly(
+            {"avatar", "coin", "crown", "level", "speed", "star", "summary", "user_id", "user_name"}) ||
         !body.readString(j, "avatar", kMaxAvatar, true, player.avatar) ||
         !body.readInt(j, "coin", 0, kMaxCounter, player.coin) ||
         !body.readInt(j, "crown", 0, kMaxCounter, player.crown) ||
@@ -223,7 +228,8 @@ Reply ScoreApi::uploadPlayer(const ApiRequest& request)
         !body.readNumber(j, "speed", 0.0, kMaxSpeed, player.speed) ||
         !body.readInt(j, "star", 0, kMaxCounter, player.star) ||
         !body.readString(j, "summary", kMaxSummary, true, player.summary) ||
-        !body.readId(j, "user_id", player.id) || !body.readString(j, "user_name", kMaxName, true, player.name)) {
+        !body.readId(j, "user_id", player.id) ||
+        !body.readString(j, "user_name", kMaxName, true, player.name)) {
         return badRequest(body.error());
     }
     const auto updated = store_.updatePlayer(player);

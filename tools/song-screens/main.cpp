@@ -27,14 +27,14 @@
 #include "engine/sdl/SdlOffscreen.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "ui/Base.h"
 #include "scenes/MusicTableViewLayer.h"
 #include "scenes/RewardTableViewLayer.h"
-#include "state/SongListOrder.h"
 #include "scenes/SongsLayer.h"
 #include "state/GameDataManager.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"
+#include "state/SongListOrder.h"
+#include "ui/Base.h"
 
 #include <SDL.h>
 

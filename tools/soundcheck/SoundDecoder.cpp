@@ -7,7 +7,8 @@
 
 namespace soundcheck {
 
-SoundDecoder::SoundDecoder() {
+SoundDecoder::SoundDecoder()
+{
     if (SDL_Init(SDL_INIT_AUDIO) != 0) {
         error_ = std::string("SDL_Init: ") + SDL_GetError();
         return;
@@ -22,15 +23,19 @@ SoundDecoder::SoundDecoder() {
     ready_ = true;
 }
 
-SoundDecoder::~SoundDecoder() {
-    if (ready_) Mix_CloseAudio();
+SoundDecoder::~SoundDecoder()
+{
+    if (ready_)
+        Mix_CloseAudio();
     if (sdlStarted_) {
         Mix_Quit();
         SDL_Quit();
     }
 }
 
-bool SoundDecoder::decode(const std::string& path, std::vector<std::int16_t>& samples, std::string& reason) const {
+bool SoundDecoder::decode(const std::string& path, std::vector<std::int16_t>& samples,
+                          std::string& reason) const
+{
     samples.clear();
     if (!ready_) {
         reason = error_;
@@ -42,9 +47,10 @@ bool SoundDecoder::decode(const std::string& path, std::vector<std::int16_t>& sa
         return false;
     }
     samples.resize(chunk->alen / sizeof(std::int16_t));
-    if (!samples.empty()) std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(std::int16_t));
+    if (!samples.empty())
+        std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(std::int16_t));
     Mix_FreeChunk(chunk);
     return true;
 }
 
-}  // namespace soundcheck
+} // namespace soundcheck

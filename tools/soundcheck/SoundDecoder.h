@@ -28,4 +28,4 @@ private:
     std::string error_;
 };
 
-}  // namespace soundcheck
+} // namespace soundcheck

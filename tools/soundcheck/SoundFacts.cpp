@@ -6,15 +6,20 @@
 namespace soundcheck {
 namespace {
 
-double unit(std::int16_t s) { return s / 32768.0; }
+double unit(std::int16_t s)
+{
+    return s / 32768.0;
+}
 
-}  // namespace
+} // namespace
 
-SoundFacts measure(const std::vector<std::int16_t>& samples, int rate) {
+SoundFacts measure(const std::vector<std::int16_t>& samples, int rate)
+{
     SoundFacts facts;
     facts.frames = samples.size();
     facts.seconds = rate > 0 ? static_cast<double>(samples.size()) / rate : 0.0;
-    for (std::int16_t s : samples) facts.peak = std::max(facts.peak, std::fabs(unit(s)));
+    for (std::int16_t s : samples)
+        facts.peak = std::max(facts.peak, std::fabs(unit(s)));
     if (facts.peak > 0.0 && rate > 0) {
         const double threshold = facts.peak / 100.0;
         auto first = std::find_if(samples.begin(), samples.end(),
@@ -24,9 +29,11 @@ SoundFacts measure(const std::vector<std::int16_t>& samples, int rate) {
     return facts;
 }
 
-LoopSeam measureSeam(const std::vector<std::int16_t>& samples, int rate) {
+LoopSeam measureSeam(const std::vector<std::int16_t>& samples, int rate)
+{
     LoopSeam seam;
-    if (samples.size() < 2 || rate <= 0) return seam;
+    if (samples.size() < 2 || rate <= 0)
+        return seam;
     seam.jump = std::fabs(unit(samples.back()) - unit(samples.front()));
     const std::size_t side = std::min<std::size_t>(samples.size() / 2, static_cast<std::size_t>(rate / 100));
     for (std::size_t i = 0; i + 1 < side; ++i) {
@@ -39,4 +46,4 @@ LoopSeam measureSeam(const std::vector<std::int16_t>& samples, int rate) {
     return seam;
 }
 
-}  // namespace soundcheck
+} // namespace soundcheck

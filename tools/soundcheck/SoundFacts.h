@@ -16,12 +16,12 @@ struct SoundFacts {
 
 // The seam where a looped sound wraps from its last sample to its first.
 struct LoopSeam {
-    double jump = 0.0;       // |last - first|
-    double localStep = 0.0;  // largest sample-to-sample step within the ten milliseconds on either side
-    bool clicks = false;     // the wrap jumps clearly more than the waveform moves next to it
+    double jump = 0.0;      // |last - first|
+    double localStep = 0.0; // largest sample-to-sample step within the ten milliseconds on either side
+    bool clicks = false;    // the wrap jumps clearly more than the waveform moves next to it
 };
 
 SoundFacts measure(const std::vector<std::int16_t>& samples, int rate);
 LoopSeam measureSeam(const std::vector<std::int16_t>& samples, int rate);
 
-}  // namespace soundcheck
+} // namespace soundcheck

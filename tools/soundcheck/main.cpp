@@ -27,12 +27,14 @@ struct Options {
     bool valid = true;
 };
 
-bool isSoundFile(const fs::path& p) {
+bool isSoundFile(const fs::path& p)
+{
     const std::string ext = p.extension().string();
     return ext == ".mp3" || ext == ".ogg" || ext == ".wav";
 }
 
-Options parse(int argc, char** argv) {
+Options parse(int argc, char** argv)
+{
     Options opt;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -54,7 +56,8 @@ Options parse(int argc, char** argv) {
         } else if (fs::is_directory(arg)) {
             std::vector<fs::path> found;
             for (const auto& entry : fs::directory_iterator(arg)) {
-                if (entry.is_regular_file() && isSoundFile(entry.path())) found.push_back(entry.path());
+                if (entry.is_regular_file() && isSoundFile(entry.path()))
+                    found.push_back(entry.path());
             }
             std::sort(found.begin(), found.end());
             opt.files.insert(opt.files.end(), found.begin(), found.end());
@@ -65,42 +68,55 @@ Options parse(int argc, char** argv) {
     return opt;
 }
 
-double dbfs(double level) { return level > 0 ? 20.0 * std::log10(level) : -999.0; }
+double dbfs(double level)
+{
+    return level > 0 ? 20.0 * std::log10(level) : -999.0;
+}
 
 // Returns the problems of one file, empty when it passes.
-std::string check(const SoundDecoder& decoder, const fs::path& file, const Options& opt, std::string& line) {
+std::string check(const SoundDecoder& decoder, const fs::path& file, const Options& opt, std::string& line)
+{
     std::vector<std::int16_t> samples;
     std::string reason;
-    if (!decoder.decode(file.string(), samples, reason)) return "does not decode: " + reason;
+    if (!decoder.decode(file.string(), samples, reason))
+        return "does not decode: " + reason;
     const std::string name = file.filename().string();
     const auto facts = soundcheck::measure(samples, SoundDecoder::kRate);
     char buf[160];
     std::snprintf(buf, sizeof buf, "%.3f s, peak %.1f dBFS, starts after %.1f ms", facts.seconds,
                   dbfs(facts.peak), facts.leadMs);
     line = buf;
-    if (facts.frames == 0) return "decodes to nothing";
+    if (facts.frames == 0)
+        return "decodes to nothing";
     const bool expectSilent = opt.silent.count(name) > 0;
     // Below -60 dBFS counts as silence.
     const bool silent = facts.peak < 0.001;
-    if (expectSilent) return silent ? "" : "should be silent";
-    if (silent) return "decodes to silence";
+    if (expectSilent)
+        return silent ? "" : "should be silent";
+    if (silent)
+        return "decodes to silence";
     std::string problems;
-    if (facts.leadMs > opt.maxLeadMs) problems += "starts late; ";
+    if (facts.leadMs > opt.maxLeadMs)
+        problems += "starts late; ";
     if (opt.loops.count(name) > 0) {
         const auto seam = soundcheck::measureSeam(samples, SoundDecoder::kRate);
         std::snprintf(buf, sizeof buf, ", loop seam %.4f (local step %.4f)", seam.jump, seam.localStep);
         line += buf;
-        if (seam.clicks) problems += "clicks where it loops; ";
+        if (seam.clicks)
+            problems += "clicks where it loops; ";
     }
     return problems;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const Options opt = parse(argc, argv);
     if (!opt.valid || opt.files.empty()) {
-        std::fprintf(stderr, "usage: sound_check [--silent NAME]... [--loop NAME]... [--max-lead-ms MS] FILE_OR_DIR...\n");
+        std::fprintf(
+            stderr,
+            "usage: sound_check [--silent NAME]... [--loop NAME]... [--max-lead-ms MS] FILE_OR_DIR...\n");
         return 2;
     }
     SoundDecoder decoder;
@@ -114,9 +130,10 @@ int main(int argc, char** argv) {
         std::string line;
         const std::string problems = check(decoder, file, opt, line);
         seen.insert(file.filename().string());
-        std::printf("%s %s: %s%s%s\n", problems.empty() ? "ok  " : "FAIL", file.string().c_str(), line.c_str(),
-                    problems.empty() ? "" : " -- ", problems.c_str());
-        if (!problems.empty()) ++failed;
+        std::printf("%s %s: %s%s%s\n", problems.empty() ? "ok  " : "FAIL", file.string().c_str(),
+                    line.c_str(), problems.empty() ? "" : " -- ", problems.c_str());
+        if (!problems.empty())
+            ++failed;
     }
     // A --silent or --loop name that matched no file is a typo or a missing asset.
     for (const auto* names : {&opt.silent, &opt.loops}) {

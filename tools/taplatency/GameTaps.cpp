@@ -7,6 +7,7 @@
 // tile about to fall) with a finger of its own, unmeasured.
 #include "LatencyProbe.h"
 #include "ProbeStage.h"
+#include "app/GameplayScenes.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -21,7 +22,6 @@
 #include "engine/sdl/SdlFrameLoop.h"
 #include "engine/sdl/SdlView.h"
 #include "gameplay/Game.h"
-#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"

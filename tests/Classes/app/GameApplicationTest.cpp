@@ -1,11 +1,11 @@
 #include "Classes/scenes/LaunchSceneFixture.h"
 
-#include "ui/BaseDialogLayer.h"
+#include "app/GameplayScenes.h"
 #include "dialogs/PauseDialogLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/platform/SurfaceAttributes.h"
-#include "app/GameplayScenes.h"
 #include "scenes/Loading.h"
+#include "ui/BaseDialogLayer.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "scenes/BaseFunction.h"
-#include "state/SongListOrder.h"
 #include "state/BgMusicManager.h"
 #include "state/Manager.h"
 #include "state/SceneTable.h"
+#include "state/SongListOrder.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include <algorithm>
 #include <cmath>

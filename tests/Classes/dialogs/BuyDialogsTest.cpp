@@ -9,9 +9,9 @@
 #include "engine/ui/Text.h"
 #include "platform/AdMobManager.h"
 #include "plugins/ads/ScriptedAdPlugin.h"
-#include "ui/Base.h"
 #include "state/Manager.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include <memory>
 #include <string>

@@ -1,15 +1,15 @@
 #include "dialogs/AlertDialogLayer.h"
-#include "ui/ButtonFeedback.h"
-#include "ui/LanguageText.h"
 #include "dialogs/LoadingDialogLayer.h"
 #include "dialogs/MessageDialogLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "state/Manager.h"
 #include "support/GameTest.h"
+#include "ui/Base.h"
+#include "ui/ButtonFeedback.h"
+#include "ui/LanguageText.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ struct DialogFrameTest : GameTest {
     void SetUp() override
     {
         GameTest::SetUp();
-        engine::UserDefault::getInstance().setInt("__current__language__key__", static_cast<int>(MyLanguageType::FRENCH));
+        engine::UserDefault::getInstance().setInt("__current__language__key__",
+                                                  static_cast<int>(MyLanguageType::FRENCH));
         Manager::initGameData();
         engine::Scene* scene = engine::Scene::create();
         layer = Base::create();
@@ -98,9 +99,12 @@ TEST_F(DialogFrameTest, ButtonFeedbackActsOnlyOnAReleaseInside)
     driver.stepSeconds(0.35f);
     EXPECT_EQ(actions, 0);
     EXPECT_EQ(button->getOpacity(), 255);
-    HandleButtonPress(button, Type::BEGAN, [&] { ++actions; }, false);
-    HandleButtonPress(button, Type::MOVED, [&] { ++actions; }, false);
-    HandleButtonPress(button, Type::ENDED, [&] { ++actions; }, false);
+    HandleButtonPress(
+        button, Type::BEGAN, [&] { ++actions; }, false);
+    HandleButtonPress(
+        button, Type::MOVED, [&] { ++actions; }, false);
+    HandleButtonPress(
+        button, Type::ENDED, [&] { ++actions; }, false);
     driver.stepSeconds(0.35f);
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(driver.sounds().plays().size(), 1u) << "no note when asked for none";

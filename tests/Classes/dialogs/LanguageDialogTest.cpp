@@ -5,13 +5,13 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "scenes/MusicTableViewLayer.h"
 #include "scenes/SongsLayer.h"
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 #include "state/SceneTable.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include <algorithm>
 #include <string>

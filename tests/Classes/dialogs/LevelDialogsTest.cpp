@@ -3,8 +3,8 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 namespace {
 

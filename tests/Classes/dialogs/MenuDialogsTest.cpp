@@ -7,8 +7,8 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Text.h"
 #include "plugins/host/TestHost.h"
-#include "state/SongListOrder.h"
 #include "state/Manager.h"
+#include "state/SongListOrder.h"
 #include "support/DialogTest.h"
 
 #include <ctime>

@@ -6,11 +6,11 @@
 #include "engine/render/Label.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 #include "state/SceneTable.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include <map>
 

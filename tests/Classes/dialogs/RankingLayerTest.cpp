@@ -3,8 +3,8 @@
 // the integration tests.
 #include "dialogs/RankingLayer.h"
 #include "dialogs/RankDialogTableViewLayer.h"
-#include "ui/Base.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include "engine/core/Scene.h"
 #include "engine/render/Scale9Sprite.h"

@@ -1,8 +1,8 @@
 // A fixed-width label shortens single-byte text by the width the text
 // draws at, however often it is set, and ends for any width.
-#include "ui/LanguageText.h"
 #include "engine/ui/Text.h"
 #include "support/DialogTest.h"
+#include "ui/LanguageText.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 // in the integration tests.
 #include "GameplayFixture.h"
 
-#include "gameplay/BattleGame.h"
 #include "app/BattleScenes.h"
 #include "dialogs/BattleWinDialogLayer.h"
+#include "gameplay/BattleGame.h"
 
 #include "engine/ui/Text.h"
 #include "state/SceneTable.h"

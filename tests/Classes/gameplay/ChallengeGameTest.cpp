@@ -3,7 +3,6 @@
 #include "GameplayFixture.h"
 #include "support/DialogTest.h"
 
-#include "ui/BaseDialogLayer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Text.h"
@@ -11,6 +10,7 @@
 #include "gameplay/FunctionLayer.h"
 #include "state/ManagerState.h"
 #include "state/SceneTable.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,10 +9,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "state/Manager.h"
 #include "state/ManagerState.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include <utility>
 #include <vector>

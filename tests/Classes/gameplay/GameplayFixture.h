@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/GameplayScenes.h"
 #include "engine/base/Random.h"
 #include "engine/core/Scene.h"
 #include "gameplay/BaseGame.h"
 #include "gameplay/Game.h"
-#include "app/GameplayScenes.h"
 #include "gameplay/NoteTile.h"
 #include "support/ShippedGameTest.h"
 

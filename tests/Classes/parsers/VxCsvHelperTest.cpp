@@ -1,5 +1,5 @@
-#include "engine/base/Log.h"
 #include "parsers/VxCsvHelper.h"
+#include "engine/base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ TEST(VxCsvHelperTest, QuotesHoldSeparatorsAndUnclosedOnesEndTheRow)
     EXPECT_EQ(rowsOf("a\"\"b")[0], (Row{"a\"\"b"}));
     engine::LogCapture logs;
     EXPECT_EQ(rowsOf("a;\"xy")[0], (Row{"a", "xy"}));
-    EXPECT_TRUE(logs.contains("resoleve the line error: no pair quote, line:a;\"xy, field:xy, start index:2"));
+    EXPECT_TRUE(
+        logs.contains("resoleve the line error: no pair quote, line:a;\"xy, field:xy, start index:2"));
     EXPECT_EQ(rowsOf("a;\"")[0], (Row{"a", ""}));
 }
 

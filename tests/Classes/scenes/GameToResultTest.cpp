@@ -3,10 +3,10 @@
 // bookkeeping and the way back into a game.
 #include "Classes/gameplay/GameplayFixture.h"
 
+#include "app/ResultScenes.h"
 #include "engine/ui/Text.h"
 #include "gameplay/FunctionLayer.h"
 #include "scenes/End.h"
-#include "app/ResultScenes.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 // network, and the menu scenes registered. Other areas' scenes are stand-ins
 // that only record that they were opened.
 
+#include "app/GameApplication.h"
+#include "app/MenuScenes.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -24,9 +26,7 @@
 #include "plugins/host/TestHost.h"
 #include "plugins/social/ScriptedSocialNetwork.h"
 #include "scenes/Loading.h"
-#include "app/MenuScenes.h"
 #include "state/BgMusicManager.h"
-#include "app/GameApplication.h"
 #include "state/SceneTable.h"
 #include "support/ShippedGameTest.h"
 

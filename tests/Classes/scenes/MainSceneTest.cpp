@@ -1,5 +1,6 @@
 #include "LaunchSceneFixture.h"
 
+#include "app/ResultScenes.h"
 #include "dialogs/BaseFacebookLogin.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/platform/UserDefault.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Text.h"
 #include "scenes/MainScene.h"
 #include "scenes/MusicTableViewLayer.h"
-#include "app/ResultScenes.h"
 #include "scenes/SongsLayer.h"
 #include "support/DialogTest.h"
 

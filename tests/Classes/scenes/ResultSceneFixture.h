@@ -2,8 +2,8 @@
 
 #include "MenuSceneFixture.h"
 
-#include "scenes/End.h"
 #include "app/ResultScenes.h"
+#include "scenes/End.h"
 
 namespace gametest {
 

@@ -5,9 +5,9 @@
 #include "engine/core/Scene.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
-#include "ui/Base.h"
 #include "state/Manager.h"
 #include "state/SceneTable.h"
+#include "ui/Base.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(ShippedGameTestTest, ALayerFreedOffScreenLeavesNoSparkleListener)
         engine::RefPtr<Base> base(Base::create());
         base->addTouchEff(true); // never entered the screen
     }
-    driver.step(); // the release pool lets go of it
+    driver.step();                            // the release pool lets go of it
     driver.tap(engine::Vec2(360.0f, 640.0f)); // a stale listener would call into the freed layer
     EXPECT_EQ(driver.runningScene()->getChildren().size(), 0u);
 }

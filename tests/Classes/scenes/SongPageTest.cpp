@@ -9,13 +9,13 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
-#include "ui/Base.h"
 #include "scenes/MusicTableRow.h"
 #include "scenes/MusicTableViewLayer.h"
-#include "state/SongListOrder.h"
 #include "scenes/SongsLayer.h"
 #include "state/Manager.h"
+#include "state/SongListOrder.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
 
 #include <cmath>
 #include <limits>

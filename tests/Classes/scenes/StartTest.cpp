@@ -1,8 +1,8 @@
 #include "LaunchSceneFixture.h"
 
+#include "app/GameplayScenes.h"
 #include "engine/ui/Button.h"
 #include "gameplay/Game.h"
-#include "app/GameplayScenes.h"
 #include "scenes/Start.h"
 
 namespace {

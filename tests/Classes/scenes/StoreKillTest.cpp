@@ -3,11 +3,11 @@
 // hold all of it (record, coins, level-up; coins and the claimed day) or none.
 #include "Classes/gameplay/GameplayFixture.h"
 
+#include "app/ResultScenes.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "gameplay/FunctionLayer.h"
 #include "scenes/End.h"
-#include "app/ResultScenes.h"
 #include "tools/crashplay/SyncHook.h"
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/CountingText.h"
 #include "engine/ui/Text.h"
-#include "state/PlayerProgress.h"
 #include "scenes/TopLayer.h"
+#include "state/PlayerProgress.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
+#include "state/BgMusicManager.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/UserDefault.h"
-#include "state/BgMusicManager.h"
 #include "state/Manager.h"
 #include "support/GameTest.h"
 

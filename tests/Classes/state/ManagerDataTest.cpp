@@ -11,7 +11,8 @@ struct ManagerDataTest : GameTest {
     void SetUp() override
     {
         GameTest::SetUp();
-        engine::UserDefault::getInstance().setInt("__current__language__key__", static_cast<int>(MyLanguageType::ENGLISH));
+        engine::UserDefault::getInstance().setInt("__current__language__key__",
+                                                  static_cast<int>(MyLanguageType::ENGLISH));
         Manager::initGameData();
     }
 };
@@ -19,14 +20,16 @@ struct ManagerDataTest : GameTest {
 TEST_F(ManagerDataTest, LanguageTableGivesLanguagesFontAndTexts)
 {
     const LanguageStruct language = Manager::getLanguageStruct();
-    EXPECT_EQ(language.languages, (std::vector<MyLanguageType>{MyLanguageType::ENGLISH, MyLanguageType::FRENCH}));
+    EXPECT_EQ(language.languages,
+              (std::vector<MyLanguageType>{MyLanguageType::ENGLISH, MyLanguageType::FRENCH}));
     EXPECT_EQ(language.languageNames, (std::vector<std::string>{"English", "Français"}));
     EXPECT_EQ(language.fontName, "NotoSans-Regular.ttf");
     EXPECT_FLOAT_EQ(language.fontScale, 1.0f);
     EXPECT_EQ(Manager::getLanguageText("Play", {}), "Play") << "the first row of a key wins";
     EXPECT_EQ(Manager::getLanguageText("Empty", {}), "Empty") << "an empty text gives the key";
     EXPECT_EQ(Manager::getLanguageText("missing", {}), "missing");
-    EXPECT_EQ(Manager::getLanguageText("Play", {{"other", "x"}}), "Play") << "a table is never completed from texts";
+    EXPECT_EQ(Manager::getLanguageText("Play", {{"other", "x"}}), "Play")
+        << "a table is never completed from texts";
 
     Manager::setCurrentLanguage(MyLanguageType::FRENCH);
     EXPECT_EQ(Manager::getLanguageText("Play", {}), "Jouer");

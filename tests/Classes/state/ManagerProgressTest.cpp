@@ -65,7 +65,7 @@ TEST_F(ManagerProgressTest, LivesRefillByWallClock)
         double needAfter;
     };
     const Case cases[] = {
-        {7, 100, 1100, 9, 800}, {8, 100, 100, 9, 900}, {8, 50, 100, 9, 850},
+        {7, 100, 1100, 9, 800}, {8, 100, 100, 9, 900},    {8, 50, 100, 9, 850},
         {9, 10, 20, 10, 900},   {3, 100, 36000, 10, 900}, {14, 100, 5000, 14, 900},
     };
     for (const Case& c : cases) {
@@ -76,7 +76,8 @@ TEST_F(ManagerProgressTest, LivesRefillByWallClock)
         driver.clock().advanceSeconds(c.later);
         Manager::calculateTime();
         EXPECT_EQ(Manager::getLifeNumber(), c.livesAfter) << c.lives << " lives, " << c.later << " s";
-        EXPECT_NEAR(Manager::getLastNeedTime(), c.needAfter, 1e-6) << c.lives << " lives, " << c.later << " s";
+        EXPECT_NEAR(Manager::getLastNeedTime(), c.needAfter, 1e-6)
+            << c.lives << " lives, " << c.later << " s";
         EXPECT_NEAR(Manager::getLastTime(), start + c.later, 1e-3);
     }
 }
@@ -84,7 +85,8 @@ TEST_F(ManagerProgressTest, LivesRefillByWallClock)
 TEST_F(ManagerProgressTest, TimeValuesAreDecimalTextWithSixteenPlaces)
 {
     Manager::setLastNeedTime(900.0);
-    EXPECT_EQ(engine::UserDefault::getInstance().getString("__last__need__time__key__"), "900.0000000000000000");
+    EXPECT_EQ(engine::UserDefault::getInstance().getString("__last__need__time__key__"),
+              "900.0000000000000000");
     engine::UserDefault::getInstance().setString("__last__need__time__key__", "not a number");
     EXPECT_DOUBLE_EQ(Manager::getLastNeedTime(), 900.0);
 }
@@ -138,7 +140,8 @@ TEST_F(ManagerProgressTest, AchievementsSpeedRankingAndFlags)
     engine::UserDefault::getInstance().setFloat("__speed__ranking__info__speed__index__3__key__", 12.75f);
     EXPECT_EQ(Manager::getSpeedRankingInfo(3).speed, 12);
     for (const float damaged : {std::nanf(""), 1e20f, -1e20f}) {
-        engine::UserDefault::getInstance().setFloat("__speed__ranking__info__speed__index__3__key__", damaged);
+        engine::UserDefault::getInstance().setFloat("__speed__ranking__info__speed__index__3__key__",
+                                                    damaged);
         const int speed = Manager::getSpeedRankingInfo(3).speed; // read safely, no undefined conversion
         EXPECT_TRUE(speed == 0 || speed == 2147483647 || speed == -2147483647 - 1) << speed;
     }
@@ -160,7 +163,8 @@ TEST_F(ManagerProgressTest, GuestNameHasMonthDayTwoDigitsAndALetter)
         const std::string name = Manager::getUerName();
         ASSERT_EQ(name.size(), 11u) << name;
         EXPECT_EQ(name.substr(0, 8), "user0605");
-        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(name[8])) && std::isdigit(static_cast<unsigned char>(name[9])));
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(name[8])) &&
+                    std::isdigit(static_cast<unsigned char>(name[9])));
         EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(name[10])));
     }
     EXPECT_TRUE(driver.logs().contains("0605"));

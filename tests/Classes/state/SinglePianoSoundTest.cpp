@@ -49,13 +49,21 @@ TEST(SinglePianoSoundTest, CuttingPartsIntoTileSounds)
 {
     using Lines = std::vector<std::string>;
     const std::vector<std::tuple<const char*, std::string, std::string, Lines>> cases = {
-        {"worked example", "c[K],(e)[],g[S]", "C-1[KL],E-1[KL]",
+        {"worked example",
+         "c[K],(e)[],g[S]",
+         "C-1[KL],E-1[KL]",
          {"1 [c:1 e:0] [C-1:1]", "2 [g:2] [-:0.5 E-1:1.5]"}},
-        {"zero-beat accompaniment opens the next window", "a[K],b[K]", "C-1[K],(E-1)[],G-1[K]",
+        {"zero-beat accompaniment opens the next window",
+         "a[K],b[K]",
+         "C-1[K],(E-1)[],G-1[K]",
          {"1 [a:1] [C-1:1]", "1 [b:1] [E-1:0 G-1:1]"}},
-        {"long accompaniment carries as rests", "c[K],d[K],e[K],f[K]", "C-1[S],D-1[K],E-1[K]",
+        {"long accompaniment carries as rests",
+         "c[K],d[K],e[K],f[K]",
+         "C-1[S],D-1[K],E-1[K]",
          {"1 [c:1] [C-1:1]", "1 [d:1] [-:1]", "1 [e:1] [D-1:1]", "1 [f:1] [E-1:1]"}},
-        {"leading zero-beat cell starts a 0-beat sound", "(c)[],d[K],(e)[]", "C-1[K]",
+        {"leading zero-beat cell starts a 0-beat sound",
+         "(c)[],d[K],(e)[]",
+         "C-1[K]",
          {"0 [c:0] []", "1 [d:1 e:0] [C-1:1]"}},
         {"empty melody gives nothing", "", "C-1[K]", {}},
     };
@@ -72,7 +80,8 @@ TEST(SinglePianoSoundTest, LongTileSubSoundsInStartOrder)
 {
     const std::vector<SinglePianoSound> sounds =
         initTilePianoSoundsCallfunc(part("c[K],(e)[],g[S]", "C-1[KL],E-1[KL]"));
-    EXPECT_EQ(describe(sounds[1].getSingleSound()), (std::vector<std::string>{"0 [g:2] [-:0.5]", "0.5 [] [E-1:1.5]"}));
+    EXPECT_EQ(describe(sounds[1].getSingleSound()),
+              (std::vector<std::string>{"0 [g:2] [-:0.5]", "0.5 [] [E-1:1.5]"}));
 
     SinglePianoSound chordEnd;
     chordEnd.setMeanCells(MyMusicParse::parseScores("c1[S]"));

@@ -1,10 +1,10 @@
-#include "ui/BaseDialogLayer.h"
+#include "ui/Base.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/ui/Button.h"
-#include "ui/Base.h"
 #include "support/GameTest.h"
+#include "ui/BaseDialogLayer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "e2e/support/TileFinger.h"
 
-#include "ui/BaseDialogLayer.h"
+#include "app/GameApplication.h"
 #include "dialogs/RankingLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -21,13 +21,13 @@
 #include "plugins/ads/ScriptedAdPlugin.h"
 #include "plugins/host/TestHost.h"
 #include "plugins/social/ScriptedSocialNetwork.h"
-#include "ui/Base.h"
 #include "scenes/MainScene.h"
 #include "scenes/MoreGame.h"
-#include "app/GameApplication.h"
 #include "state/SceneTable.h"
 #include "state/ServerSettings.h"
 #include "support/ShippedGameTest.h"
+#include "ui/Base.h"
+#include "ui/BaseDialogLayer.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -16,7 +16,8 @@ protected:
     {
         sdltest::useHeadlessDrivers();
         const std::string res = std::string(ARPENWELL_SOURCE_DIR) + "/res";
-        engine::FileUtils::getInstance().setSearchPaths({res + "/pianoSound", res + "/music", scratch.path()});
+        engine::FileUtils::getInstance().setSearchPaths(
+            {res + "/pianoSound", res + "/music", scratch.path()});
         player = engine::SdlAudioPlayer::open();
         ASSERT_TRUE(player);
     }
@@ -131,7 +132,8 @@ TEST_F(SdlAudioPlayerTest, MissingOrBrokenFilePlaysNothingAndLogsOnce)
 
 TEST_F(SdlAudioPlayerTest, OtherPitchIsAResampledCopyOfTheRightLength)
 {
-    Mix_Chunk* original = Mix_LoadWAV((std::string(ARPENWELL_SOURCE_DIR) + "/res/pianoSound/A-3.mp3").c_str());
+    Mix_Chunk* original =
+        Mix_LoadWAV((std::string(ARPENWELL_SOURCE_DIR) + "/res/pianoSound/A-3.mp3").c_str());
     ASSERT_NE(original, nullptr);
     const auto id = player->play("A-3.mp3", false, 2.0f);
     ASSERT_NE(id, engine::AudioPlayer::kNothingPlayed);

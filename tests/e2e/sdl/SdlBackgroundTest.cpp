@@ -101,7 +101,9 @@ TEST_F(SdlBackgroundTest, TouchHeldWhenTheWindowGoesAwayIsCancelled)
     step();
     std::vector<std::string> phases;
     auto* listener = engine::EventListenerTouchAllAtOnce::create();
-    listener->onTouchesBegan = [&](const std::vector<engine::Touch*>&, engine::Event*) { phases.push_back("began"); };
+    listener->onTouchesBegan = [&](const std::vector<engine::Touch*>&, engine::Event*) {
+        phases.push_back("began");
+    };
     listener->onTouchesCancelled = [&](const std::vector<engine::Touch*>&, engine::Event*) {
         phases.push_back("cancelled");
     };

@@ -38,12 +38,19 @@ protected:
         dispatcher().addEventListenerWithFixedPriority(touches, 1);
 
         auto* keyListener = engine::EventListenerKeyboard::create();
-        keyListener->onKeyPressed = [this](engine::KeyCode code, engine::Event*) { this->keys.push_back({code, true}); };
-        keyListener->onKeyReleased = [this](engine::KeyCode code, engine::Event*) { this->keys.push_back({code, false}); };
+        keyListener->onKeyPressed = [this](engine::KeyCode code, engine::Event*) {
+            this->keys.push_back({code, true});
+        };
+        keyListener->onKeyReleased = [this](engine::KeyCode code, engine::Event*) {
+            this->keys.push_back({code, false});
+        };
         dispatcher().addEventListenerWithFixedPriority(keyListener, 1);
     }
 
-    static engine::EventDispatcher& dispatcher() { return engine::Director::getInstance().getEventDispatcher(); }
+    static engine::EventDispatcher& dispatcher()
+    {
+        return engine::Director::getInstance().getEventDispatcher();
+    }
 
     void pushMouseButton(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT)
     {

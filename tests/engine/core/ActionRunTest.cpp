@@ -147,20 +147,42 @@ struct Value {
 TEST_F(ActionRunTest, IntervalActionsReachTheirValues)
 {
     const std::vector<Value> cases = {
-        {"MoveTo", [] { return MoveTo::create(0.5f, Vec2(90, 30)); }, 30, [](Node* n) { return n->getPositionX(); }, 90},
-        {"ScaleTo y only", [] { return ScaleTo::create(0.2f, 1.0f, 1.2f); }, 12, [](Node* n) { return n->getScaleY(); }, 1.2f},
-        {"ScaleBy", [] { return ScaleBy::create(0.2f, 2.0f); }, 12, [](Node* n) { return n->getScaleX(); }, 2.0f},
-        {"RotateBy zero duration", [] { return RotateBy::create(0.0f, 30.0f); }, 1, [](Node* n) { return n->getRotation(); }, 30},
-        {"FadeTo", [] { return FadeTo::create(0.05f, 150); }, 3, [](Node* n) { return float(n->getOpacity()); }, 150},
-        {"FadeOut", [] { return FadeOut::create(0.2f); }, 12, [](Node* n) { return float(n->getOpacity()); }, 0},
-        {"TintTo", [] { return TintTo::create(0.1f, 200, 200, 200); }, 6, [](Node* n) { return float(n->getColor().g); }, 200},
-        {"JumpBy lands on its spot", [] { return JumpBy::create(0.2f, Vec2(), 15, 1); }, 12, [](Node* n) { return n->getPositionY(); }, 0},
-        {"Blink restores visibility", [] { return Blink::create(1.0f, 3); }, 60, [](Node* n) { return float(n->isVisible()); }, 1},
+        {"MoveTo", [] { return MoveTo::create(0.5f, Vec2(90, 30)); }, 30,
+         [](Node* n) { return n->getPositionX(); }, 90},
+        {"ScaleTo y only", [] { return ScaleTo::create(0.2f, 1.0f, 1.2f); }, 12,
+         [](Node* n) { return n->getScaleY(); }, 1.2f},
+        {"ScaleBy", [] { return ScaleBy::create(0.2f, 2.0f); }, 12, [](Node* n) { return n->getScaleX(); },
+         2.0f},
+        {"RotateBy zero duration", [] { return RotateBy::create(0.0f, 30.0f); }, 1,
+         [](Node* n) { return n->getRotation(); }, 30},
+        {"FadeTo", [] { return FadeTo::create(0.05f, 150); }, 3,
+         [](Node* n) { return float(n->getOpacity()); }, 150},
+        {"FadeOut", [] { return FadeOut::create(0.2f); }, 12, [](Node* n) { return float(n->getOpacity()); },
+         0},
+        {"TintTo", [] { return TintTo::create(0.1f, 200, 200, 200); }, 6,
+         [](Node* n) { return float(n->getColor().g); }, 200},
+        {"JumpBy lands on its spot", [] { return JumpBy::create(0.2f, Vec2(), 15, 1); }, 12,
+         [](Node* n) { return n->getPositionY(); }, 0},
+        {"Blink restores visibility", [] { return Blink::create(1.0f, 3); }, 60,
+         [](Node* n) { return float(n->isVisible()); }, 1},
         {"Hide", [] { return Hide::create(); }, 1, [](Node* n) { return float(n->isVisible()); }, 0},
-        {"EaseExponentialOut ends at target", [] { return EaseExponentialOut::create(MoveBy::create(0.5f, Vec2(10, 0))); }, 30, [](Node* n) { return n->getPositionX(); }, 10},
-        {"EaseSineOut of a Spawn", [] { return EaseSineOut::create(Spawn::create(MoveBy::create(0.3f, Vec2(5, 0)), FadeTo::create(0.1f, 0))); }, 18, [](Node* n) { return n->getPositionX(); }, 5},
-        {"Spawn with a sequence", [] { return Spawn::create(FadeOut::create(0.5f), Sequence::create(ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.3f, 1.0f))); }, 30, [](Node* n) { return n->getScale(); }, 1.0f},
-        {"Repeat of a move", [] { return Repeat::create(MoveBy::create(0.1f, Vec2(1, 0)), 5); }, 30, [](Node* n) { return n->getPositionX(); }, 5},
+        {"EaseExponentialOut ends at target",
+         [] { return EaseExponentialOut::create(MoveBy::create(0.5f, Vec2(10, 0))); }, 30,
+         [](Node* n) { return n->getPositionX(); }, 10},
+        {"EaseSineOut of a Spawn",
+         [] {
+             return EaseSineOut::create(
+                 Spawn::create(MoveBy::create(0.3f, Vec2(5, 0)), FadeTo::create(0.1f, 0)));
+         },
+         18, [](Node* n) { return n->getPositionX(); }, 5},
+        {"Spawn with a sequence",
+         [] {
+             return Spawn::create(FadeOut::create(0.5f),
+                                  Sequence::create(ScaleTo::create(0.2f, 1.4f), ScaleTo::create(0.3f, 1.0f)));
+         },
+         30, [](Node* n) { return n->getScale(); }, 1.0f},
+        {"Repeat of a move", [] { return Repeat::create(MoveBy::create(0.1f, Vec2(1, 0)), 5); }, 30,
+         [](Node* n) { return n->getPositionX(); }, 5},
     };
     for (const Value& c : cases) {
         Node* node = Node::create();
@@ -185,7 +207,8 @@ TEST_F(ActionRunTest, RepeatForeverSpinnerTurnsThirtyDegreesEveryThreeTenths)
 {
     Node* spinner = Node::create();
     scene->addChild(spinner);
-    spinner->runAction(RepeatForever::create(Sequence::create(RotateBy::create(0.0f, 30.0f), DelayTime::create(0.3f))));
+    spinner->runAction(
+        RepeatForever::create(Sequence::create(RotateBy::create(0.0f, 30.0f), DelayTime::create(0.3f))));
     driver.step(1);
     EXPECT_FLOAT_EQ(spinner->getRotation(), 30.0f);
     driver.stepSeconds(0.9f);

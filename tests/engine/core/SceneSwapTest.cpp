@@ -76,7 +76,7 @@ TEST(SceneSwapTest, OldSceneStaysAliveUntilTheSwapAndExitsAfterNewSetUpBeforeNew
     driver.step();
     EXPECT_TRUE(touchedOldAfterAsking);
 
-    const std::vector<std::string> expected = {"old:init", "old:enter", "ask", "new:init",
+    const std::vector<std::string> expected = {"old:init", "old:enter", "ask",          "new:init",
                                                "old:exit", "new:enter", "old:destroyed"};
     EXPECT_EQ(journal, expected);
 }

@@ -1,7 +1,7 @@
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/testing/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,8 @@ TEST(SchedulerTest, UpdatesRunByPriorityThenRegistrationAfterActionsAndBeforeTim
     scheduler.scheduleUpdate(&a, 5, false, [&](float) { order.push_back("p5"); });
     scheduler.scheduleUpdate(&b, 0, false, [&](float) { order.push_back("p0-first"); });
     scheduler.scheduleUpdate(&c, 0, false, [&](float) { order.push_back("p0-second"); });
-    scheduler.scheduleUpdate(&order, Scheduler::kPriorityActions, false, [&](float) { order.push_back("actions"); });
+    scheduler.scheduleUpdate(&order, Scheduler::kPriorityActions, false,
+                             [&](float) { order.push_back("actions"); });
     scheduler.update(0.016f);
     const std::vector<std::string> expected = {"actions", "p0-first", "p0-second", "p5", "timer"};
     EXPECT_EQ(order, expected);
@@ -122,7 +123,8 @@ TEST(SchedulerTest, WorkPostedFromAnotherThreadRunsInTheNextStepOnTheMainThread)
     HeadlessDriver driver;
     driver.runScene(Scene::create());
     std::thread::id ranOn;
-    std::thread worker([&] { MainThreadQueue::instance().post([&] { ranOn = std::this_thread::get_id(); }); });
+    std::thread worker(
+        [&] { MainThreadQueue::instance().post([&] { ranOn = std::this_thread::get_id(); }); });
     worker.join();
     EXPECT_EQ(ranOn, std::thread::id());
     driver.step();

@@ -1,7 +1,7 @@
+#include "engine/input/EventDispatcher.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
-#include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/testing/HeadlessDriver.h"
 
@@ -128,7 +128,8 @@ TEST_F(EventDispatcherTest, NodeRemovedInsideItsOwnCallbackIsSafeAndGetsNothingM
 
     driver.tap(Vec2(1, 1));
     driver.tap(Vec2(1, 1), 3);
-    EXPECT_EQ(calls, (std::vector<std::string>{"button:began", "button:ended", "other:began", "other:ended"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"button:began", "button:ended", "other:began", "other:ended"}));
     other->removeFromParent();
     driver.step();
     EXPECT_EQ(Ref::liveObjectCount(), before);
@@ -178,7 +179,9 @@ TEST_F(EventDispatcherTest, KeyboardListenerSeesPressAndReleaseOfTheBackKey)
     Layer* layer = Layer::create();
     scene->addChild(layer);
     auto* keys = EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](KeyCode code, Event*) { calls.push_back("down" + std::to_string(int(code))); };
+    keys->onKeyPressed = [this](KeyCode code, Event*) {
+        calls.push_back("down" + std::to_string(int(code)));
+    };
     keys->onKeyReleased = [this](KeyCode code, Event*) { calls.push_back("up" + std::to_string(int(code))); };
     dispatcher().addEventListenerWithSceneGraphPriority(keys, layer);
     driver.backKey();

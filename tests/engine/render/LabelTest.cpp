@@ -56,7 +56,8 @@ TEST_F(LabelTest, WidthIsKnownRightAfterSetStringInEveryScript)
          "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD1\x82\xD1\x8C \xD1\x81\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0"},
         {"arabic", kArabic, "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA8",
          "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA8 \xD9\x85\xD8\xB1\xD8\xA9 \xD8\xA3\xD8\xAE\xD8\xB1\xD9\x89"},
-        {"cjk", kCjk, "\xE5\xBC\x80\xE5\xA7\x8B", "\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F\xE5\x90\xA7"},
+        {"cjk", kCjk, "\xE5\xBC\x80\xE5\xA7\x8B",
+         "\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F\xE5\x90\xA7"},
     };
     for (const Case& c : cases) {
         RefPtr<Label> label = make(c.font, 40);
@@ -74,7 +75,8 @@ TEST_F(LabelTest, WidthIsKnownRightAfterSetStringInEveryScript)
     RefPtr<Label> cjk = make(kCjk, 40, "\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F\xE5\x90\xA7");
     EXPECT_NEAR(cjk->getContentSize().width, 200.0f, 12.0f);
     // Proportional Latin: narrow letters measure narrower than wide ones.
-    EXPECT_LT(make(kLatin, 40, "iiii")->getContentSize().width, make(kLatin, 40, "MMMM")->getContentSize().width);
+    EXPECT_LT(make(kLatin, 40, "iiii")->getContentSize().width,
+              make(kLatin, 40, "MMMM")->getContentSize().width);
 }
 
 TEST_F(LabelTest, ArabicIsShapedIntoJoinedForms)
@@ -133,8 +135,9 @@ TEST_F(LabelTest, WrapsInsideFixedDimensionsAndMaxLineWidth)
     EXPECT_LE(cjk->getContentSize().width, 100.0f);
 
     // Arabic wraps at its spaces.
-    RefPtr<Label> arabic = make(kArabic, 40,
-                                "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA8 \xD9\x85\xD8\xB1\xD8\xA9 \xD8\xA3\xD8\xAE\xD8\xB1\xD9\x89");
+    RefPtr<Label> arabic =
+        make(kArabic, 40,
+             "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA8 \xD9\x85\xD8\xB1\xD8\xA9 \xD8\xA3\xD8\xAE\xD8\xB1\xD9\x89");
     arabic->setWidth(arabic->getContentSize().width * 0.7f);
     EXPECT_EQ(arabic->getStringNumLines(), 2);
     EXPECT_EQ(arabic->getLines()[0].find(' '), arabic->getLines()[0].rfind(' '));
@@ -293,8 +296,9 @@ TEST_F(LabelTest, VerticalAlignmentPlacesTextInsideTheArea)
         TextVAlignment align;
         float top;
     };
-    for (const Case& c : {Case{TextVAlignment::Top, 200.0f}, Case{TextVAlignment::Center, 100.0f + textHeight / 2},
-                          Case{TextVAlignment::Bottom, textHeight}}) {
+    for (const Case& c :
+         {Case{TextVAlignment::Top, 200.0f}, Case{TextVAlignment::Center, 100.0f + textHeight / 2},
+          Case{TextVAlignment::Bottom, textHeight}}) {
         label->setVerticalAlignment(c.align);
         RecordingRenderer recorder;
         label->draw(recorder, AffineTransform::identity());

@@ -40,7 +40,8 @@ void expectPolygon(const std::vector<Vec2>& actual, const std::vector<Vec2>& exp
 TEST_F(ProgressTimerTest, PercentageIsClampedToZeroToHundred)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, float> cases[] = {{-10, 0}, {0, 0}, {55.5f, 55.5f}, {100, 100}, {150, 100}, {nan, 0}};
+    const std::pair<float, float> cases[] = {{-10, 0},   {0, 0},     {55.5f, 55.5f},
+                                             {100, 100}, {150, 100}, {nan, 0}};
     for (const auto& [given, kept] : cases) {
         timer->setPercentage(given);
         EXPECT_FLOAT_EQ(timer->getPercentage(), kept) << given;
@@ -54,8 +55,8 @@ TEST_F(ProgressTimerTest, ProgressActionsDriveIt)
     scene->addChild(timer.get());
     driver.runScene(scene.get());
     bool done = false;
-    timer->runAction(Sequence::create(ProgressFromTo::create(8.0f, 0.0f, 100.0f),
-                                      CallFunc::create([&] { done = true; })));
+    timer->runAction(
+        Sequence::create(ProgressFromTo::create(8.0f, 0.0f, 100.0f), CallFunc::create([&] { done = true; })));
     driver.stepSeconds(4.0f);
     EXPECT_NEAR(timer->getPercentage(), 50.0f, 1.0f);
     EXPECT_FALSE(done);
@@ -86,7 +87,10 @@ TEST_F(ProgressTimerTest, RadialSectorGrowsClockwiseFromTwelve)
         {"eighth", 12.5f, false, {mid, Vec2(0.5f, 1), Vec2(1, 1)}},
         {"quarter", 25, false, {mid, Vec2(0.5f, 1), Vec2(1, 1), Vec2(1, 0.5f)}},
         {"half", 50, false, {mid, Vec2(0.5f, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0.5f, 0)}},
-        {"full", 100, false, {mid, Vec2(0.5f, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1), Vec2(0.5f, 1)}},
+        {"full",
+         100,
+         false,
+         {mid, Vec2(0.5f, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1), Vec2(0.5f, 1)}},
         {"reversed quarter", 25, true, {mid, Vec2(0.5f, 1), Vec2(0, 1), Vec2(0, 0.5f)}},
     };
     for (const Case& c : cases) {
@@ -124,7 +128,8 @@ TEST_F(ProgressTimerTest, BarGrowsFromItsMidpointAlongTheChangingAxis)
         timer->setMidpoint(c.midpoint);
         timer->setReverseDirection(c.reverse);
         timer->setPercentage(c.percentage);
-        expectPolygon(timer->getVisiblePolygon(), {c.lo, Vec2(c.hi.x, c.lo.y), c.hi, Vec2(c.lo.x, c.hi.y)}, c.what);
+        expectPolygon(timer->getVisiblePolygon(), {c.lo, Vec2(c.hi.x, c.lo.y), c.hi, Vec2(c.lo.x, c.hi.y)},
+                      c.what);
     }
     timer->setPercentage(0);
     EXPECT_TRUE(timer->getVisiblePolygon().empty());

@@ -10,15 +10,15 @@
 
 namespace rendertest {
 
-inline std::string fixtureDir() { return std::string(ARPENWELL_FIXTURE_DIR) + "/render"; }
+inline std::string fixtureDir()
+{
+    return std::string(ARPENWELL_FIXTURE_DIR) + "/render";
+}
 
 // Resolves bare names to the render fixtures and leaves the caches empty after.
 class RenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        engine::FileUtils::getInstance().setSearchPaths({fixtureDir()});
-    }
+    void SetUp() override { engine::FileUtils::getInstance().setSearchPaths({fixtureDir()}); }
     void TearDown() override
     {
         engine::TextureCache::getInstance().waitForAsyncLoads();

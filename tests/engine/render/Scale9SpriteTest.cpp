@@ -60,18 +60,18 @@ TEST_F(Scale9SpriteTest, QuadCountFollowsTheInsetsAndTheSize)
         size_t quads;
     };
     const Case cases[] = {
-        {Rect(), Size(100, 60), 1},                  // no insets: one stretched quad
-        {Rect(0, 8, 40, 14), Size(100, 60), 3},      // full-width middle: rows only
-        {Rect(10, 0, 20, 30), Size(100, 60), 3},     // full-height middle: columns only
-        {Rect(10, 8, 20, 14), Size(15, 60), 6},      // narrower than both borders: no middle column
-        {Rect(10, 8, 0, 0), Size(100, 60), 9},       // zero-size middle still stretches its edge line
-        {Rect(10, 8, 20, 14), Size(0, 60), 0},       // nothing to draw
+        {Rect(), Size(100, 60), 1},              // no insets: one stretched quad
+        {Rect(0, 8, 40, 14), Size(100, 60), 3},  // full-width middle: rows only
+        {Rect(10, 0, 20, 30), Size(100, 60), 3}, // full-height middle: columns only
+        {Rect(10, 8, 20, 14), Size(15, 60), 6},  // narrower than both borders: no middle column
+        {Rect(10, 8, 0, 0), Size(100, 60), 9},   // zero-size middle still stretches its edge line
+        {Rect(10, 8, 20, 14), Size(0, 60), 0},   // nothing to draw
     };
     for (const Case& c : cases) {
         RefPtr<Scale9Sprite> patch(Scale9Sprite::createWithSpriteFrameName("panel.png", c.insets));
         patch->setContentSize(c.size);
-        EXPECT_EQ(patch->getQuadCount(), c.quads) << c.insets.origin.x << "," << c.insets.origin.y << " "
-                                                  << c.size.width;
+        EXPECT_EQ(patch->getQuadCount(), c.quads)
+            << c.insets.origin.x << "," << c.insets.origin.y << " " << c.size.width;
     }
 
     // Borders shrink in proportion: 15 wide with 10 + 10 borders gives 7.5 each.

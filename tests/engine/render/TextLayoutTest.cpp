@@ -10,7 +10,10 @@ namespace {
 using namespace engine;
 
 // One unit of width per code point, so the expected breaks are easy to see.
-float countCodePoints(const std::string& run) { return static_cast<float>(text::decodeUtf8(run).size()); }
+float countCodePoints(const std::string& run)
+{
+    return static_cast<float>(text::decodeUtf8(run).size());
+}
 
 std::vector<std::string> linesOf(const std::string& utf8, float wrap)
 {
@@ -34,17 +37,27 @@ TEST(TextLayoutTest, BreaksPerScriptAtTheRightPlaces)
         {"no wrap keeps one line", "the quick brown fox", 0, {"the quick brown fox"}},
         {"explicit newlines and blank lines", "a\n\nb", 0, {"a", "", "b"}},
         {"newline inside wrapping", "ab cd\nef", 10, {"ab cd", "ef"}},
-        {"cyrillic at spaces", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80", 7,
+        {"cyrillic at spaces",
+         "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80",
+         7,
          {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBC\xD0\xB8\xD1\x80"}},
-        {"arabic at spaces", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83", 6,
+        {"arabic at spaces",
+         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83",
+         6,
          {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "\xD8\xA8\xD9\x83"}},
-        {"cjk between characters", "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD", 4,
+        {"cjk between characters",
+         "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD",
+         4,
          {"\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C", "\xE4\xBD\xA0\xE5\xA5\xBD"}},
         // "你好，世界": the full-width comma never starts a line.
-        {"cjk closing punctuation stays behind", "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C", 2,
+        {"cjk closing punctuation stays behind",
+         "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C",
+         2,
          {"\xE4\xBD\xA0", "\xE5\xA5\xBD\xEF\xBC\x8C", "\xE4\xB8\x96\xE7\x95\x8C"}},
         // "「好」" keeps its brackets on the character.
-        {"cjk opening bracket goes with the next", "\xE4\xBD\xA0\xE3\x80\x8C\xE5\xA5\xBD\xE3\x80\x8D", 3,
+        {"cjk opening bracket goes with the next",
+         "\xE4\xBD\xA0\xE3\x80\x8C\xE5\xA5\xBD\xE3\x80\x8D",
+         3,
          {"\xE4\xBD\xA0", "\xE3\x80\x8C\xE5\xA5\xBD\xE3\x80\x8D"}},
         {"latin mixed into cjk", "ok\xE4\xBD\xA0\xE5\xA5\xBD", 3, {"ok\xE4\xBD\xA0", "\xE5\xA5\xBD"}},
         {"a word wider than the line breaks inside", "abcdefghij", 4, {"abcd", "efgh", "ij"}},

@@ -149,7 +149,8 @@ TEST_F(WidgetTouchTest, APressEndsWhenTheWidgetIsHiddenOrTurnedOffMidway)
     button->setVisible(false);
     driver.release(Vec2(300, 600));
     driver.step();
-    EXPECT_EQ(events, (std::vector<Type>{Type::BEGAN, Type::CANCELED})) << "a hidden widget hears its press end";
+    EXPECT_EQ(events, (std::vector<Type>{Type::BEGAN, Type::CANCELED}))
+        << "a hidden widget hears its press end";
     EXPECT_FALSE(button->isHighlighted());
 
     button->setVisible(true);

@@ -1,8 +1,8 @@
 // The shipped sheets, layouts and particle files load through the engine's own readers without a
 // single complaint: no unknown key or kind, no value of the wrong type, no missing frame, picture
 // or font, no frame outside its texture.
-#include "engine/layout/LayoutReader.h"
 #include "engine/core/Node.h"
+#include "engine/layout/LayoutReader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteFrameCache.h"

@@ -4,12 +4,12 @@
 #include "integration/battle/BattleFixture.h"
 #include "integration/battle/ShippedScreens.h"
 
+#include "app/MenuScenes.h"
 #include "gameplay/BattleGame.h"
 #include "gameplay/NoteTile.h"
 #include "scenes/Battle.h"
 #include "scenes/BattleEnd.h"
 #include "scenes/MainScene.h"
-#include "app/MenuScenes.h"
 
 #include "engine/core/Scene.h"
 

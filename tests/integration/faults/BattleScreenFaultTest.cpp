@@ -12,10 +12,10 @@
 #include "gameplay/BattleGame.h"
 #include "gameplay/NoteTile.h"
 #include "network/Network.h"
-#include "ui/Base.h"
 #include "scenes/Battle.h"
 #include "scenes/BattleEnd.h"
 #include "state/ServerSettings.h"
+#include "ui/Base.h"
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"

@@ -3,6 +3,8 @@
 // server, and the main scene's requests across a rebuild.
 #include "integration/network/OnlineFixture.h"
 
+#include "app/MenuScenes.h"
+#include "app/ResultScenes.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -14,8 +16,6 @@
 #include "plugins/ads/ScriptedAdPlugin.h"
 #include "scenes/Loading.h"
 #include "scenes/MainScene.h"
-#include "app/MenuScenes.h"
-#include "app/ResultScenes.h"
 #include "scenes/Start.h"
 #include "state/Manager.h"
 #include "state/ResourcePaths.h"

@@ -3,6 +3,7 @@
 // login making both caches stale.
 #include "integration/network/OnlineFixture.h"
 
+#include "app/ResultScenes.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Text.h"
 #include "network/Network.h"
 #include "scenes/End.h"
-#include "app/ResultScenes.h"
 #include "support/ShippedGameTest.h"
 
 #include <chrono>

@@ -8,10 +8,10 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kPlayerMembers[] = {"avatar", "coin",    "country",   "crown",   "level",    "room_id",
-                                      "speed",  "star",    "summary",   "user_id", "user_name"};
-const char* const kRankMembers[] = {"avatar", "coin", "country", "crown",   "level",    "point",
-                                    "rank",   "speed", "star",   "summary", "user_id", "user_name"};
+const char* const kPlayerMembers[] = {"avatar", "coin", "country", "crown",   "level",    "room_id",
+                                      "speed",  "star", "summary", "user_id", "user_name"};
+const char* const kRankMembers[] = {"avatar", "coin",  "country", "crown",   "level",   "point",
+                                    "rank",   "speed", "star",    "summary", "user_id", "user_name"};
 
 bool isTextMember(const std::string& key)
 {
@@ -272,12 +272,14 @@ TEST_F(ScoreServerTest, BadRequestsAreAnsweredWithTheFailureEnvelope)
         {"blanks in the body", "POST", "/v2/user", R"({"country": "GB","imei":"d","user_name":"u"})", 400},
         {"keys out of order", "POST", "/v2/user", R"({"imei":"d","country":"GB","user_name":"u"})", 400},
         {"member missing", "POST", "/v2/user", R"({"imei":"d","user_name":"u"})", 400},
-        {"member added", "POST", "/v2/user", R"({"country":"GB","imei":"d","isAdmin":1,"user_name":"u"})", 400},
+        {"member added", "POST", "/v2/user", R"({"country":"GB","imei":"d","isAdmin":1,"user_name":"u"})",
+         400},
         {"empty device id", "POST", "/v2/user", R"({"country":"GB","imei":"","user_name":"u"})", 400},
         {"not JSON", "POST", "/v2/user", "country=GB", 400},
         {"empty body", "POST", "/third", "", 400},
         {"array body", "POST", "/v2/user", R"(["GB","d","u"])", 400},
-        {"invalid UTF-8", "POST", "/v2/user", "{\"country\":\"GB\",\"imei\":\"d\",\"user_name\":\"\xff\xfe\"}", 400},
+        {"invalid UTF-8", "POST", "/v2/user",
+         "{\"country\":\"GB\",\"imei\":\"d\",\"user_name\":\"\xff\xfe\"}", 400},
         {"deep nesting", "POST", "/v2/user", std::string(5000, '[') + std::string(5000, ']'), 400},
         {"coin as text", "PUT", "/user", record("coin", "250"), 400},
         {"negative coin", "PUT", "/user", record("coin", -1), 400},
@@ -288,18 +290,22 @@ TEST_F(ScoreServerTest, BadRequestsAreAnsweredWithTheFailureEnvelope)
         {"id with leading zero", "PUT", "/user", record("user_id", "0" + id), 400},
         {"unknown player", "PUT", "/user", record("user_id", "987654"), 404},
         {"name too long", "PUT", "/user", record("user_name", std::string(300, 'n')), 400},
-        {"score as number", "POST", "/song/record", R"({"point":5,"song_id":"1","user_id":")" + id + "\"}", 400},
-        {"signed score", "POST", "/song/record", R"({"point":"-5","song_id":"1","user_id":")" + id + "\"}", 400},
+        {"score as number", "POST", "/song/record", R"({"point":5,"song_id":"1","user_id":")" + id + "\"}",
+         400},
+        {"signed score", "POST", "/song/record", R"({"point":"-5","song_id":"1","user_id":")" + id + "\"}",
+         400},
         {"score past int", "POST", "/song/record",
          R"({"point":"2147483648","song_id":"1","user_id":")" + id + "\"}", 400},
         {"song id past range", "POST", "/song/record",
          R"({"point":"5","song_id":"1000000","user_id":")" + id + "\"}", 400},
-        {"score for nobody", "POST", "/song/record", R"({"point":"5","song_id":"1","user_id":"987654"})", 404},
-        {"fans not an array", "POST", "/fans/version", R"({"fans":{},"user_id":")" + id + R"(","version":"1"})",
-         400},
+        {"score for nobody", "POST", "/song/record", R"({"point":"5","song_id":"1","user_id":"987654"})",
+         404},
+        {"fans not an array", "POST", "/fans/version",
+         R"({"fans":{},"user_id":")" + id + R"(","version":"1"})", 400},
         {"friend without openid", "POST", "/fans/version",
          R"({"fans":[{"avatar":"","user_name":"x"}],"user_id":")" + id + R"(","version":"1"})", 400},
-        {"friends of nobody", "POST", "/fans/version", R"({"fans":[],"user_id":"987654","version":"1"})", 404},
+        {"friends of nobody", "POST", "/fans/version", R"({"fans":[],"user_id":"987654","version":"1"})",
+         404},
         {"malformed visitor", "POST", "/third",
          R"({"avatar":"","country":"GB","openid":"fb","user_name":"n","visitor_id":"guest"})", 400},
         {"limit zero", "GET", rankBase + "&skip=0&limit=0&is_fan=0", "", 400},

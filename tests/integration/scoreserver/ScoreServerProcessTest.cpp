@@ -59,7 +59,8 @@ TEST_F(ScoreServerTest, AGivenPortIsUsedAndABusyPortIsAClearError)
 {
     const int taken = server_.port();
     ServerProcess second;
-    EXPECT_FALSE(second.start(scoreServerBinary(), {"--port", std::to_string(taken), "--db", folder_.file("b.db")}));
+    EXPECT_FALSE(
+        second.start(scoreServerBinary(), {"--port", std::to_string(taken), "--db", folder_.file("b.db")}));
     EXPECT_EQ(second.waitForExit(), std::optional<int>(1));
 
     ASSERT_EQ(stopServer(), std::optional<int>(0));
@@ -98,7 +99,8 @@ TEST_F(ScoreServerTest, AMalformedCommandLineIsRefused)
         EXPECT_EQ(refused.waitForExit(), std::optional<int>(2));
     }
     ServerProcess noFolder;
-    EXPECT_FALSE(noFolder.start(scoreServerBinary(), {"--port", "0", "--db", database_, "--static", folder_.file("none")}));
+    EXPECT_FALSE(noFolder.start(scoreServerBinary(),
+                                {"--port", "0", "--db", database_, "--static", folder_.file("none")}));
     EXPECT_EQ(noFolder.waitForExit(), std::optional<int>(1));
 }
 

@@ -6,8 +6,9 @@
 namespace integration {
 namespace {
 
-const std::string kAppsList = "<gifts><gift><title>Other</title><icon_imagePath>icons/other.png</icon_imagePath>"
-                              "<appid>42</appid><packagename>com.example.other</packagename></gift></gifts>";
+const std::string kAppsList =
+    "<gifts><gift><title>Other</title><icon_imagePath>icons/other.png</icon_imagePath>"
+    "<appid>42</appid><packagename>com.example.other</packagename></gift></gifts>";
 
 class ScoreServerStaticTest : public ScoreServerTest {
 protected:
