@@ -146,10 +146,9 @@ bool Director::dispatchInputBetweenFrames()
         return false;
     }
     const uint64_t before = eventDispatcher_->getDispatchCount();
+    // A close asked for now ends the loop at the next frame, which is still
+    // drawn (and captured when a screenshot on close is wanted).
     view_->pollEvents();
-    if (view_->shouldClose()) {
-        end();
-    }
     const bool dispatched = eventDispatcher_->getDispatchCount() != before;
     if (dispatched && animating_) {
         runInputHooks();

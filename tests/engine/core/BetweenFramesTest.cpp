@@ -70,6 +70,21 @@ TEST_F(BetweenFramesTest, ATouchIsDispatchedAtOnceThenTheHooksAndTheFrameStillRu
     EXPECT_EQ(Director::getInstance().getRunningScene(), next.get());
 }
 
+// The closing frame is still drawn: the desktop program takes its screenshot
+// on close from it, and a close seen while waiting would otherwise end the
+// loop with nothing drawn.
+TEST_F(BetweenFramesTest, ACloseSeenBetweenFramesEndsTheLoopAfterOneMoreFrame)
+{
+    const size_t drawn = framesDrawn();
+    driver.view().requestClose();
+    driver.dispatchNow();
+    EXPECT_FALSE(Director::getInstance().isEnding());
+
+    driver.step();
+    EXPECT_TRUE(Director::getInstance().isEnding());
+    EXPECT_EQ(framesDrawn(), drawn + 1);
+}
+
 TEST_F(BetweenFramesTest, HooksRunOnlyAfterInputAndNotWhileTheLoopIsStopped)
 {
     EXPECT_FALSE(driver.dispatchNow());
