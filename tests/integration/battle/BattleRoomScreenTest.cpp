@@ -100,6 +100,31 @@ protected:
         stubs_ = {QzSceneManage::MAIN_SCENE};
         BattleRoomScreenTest::SetUp();
     }
+
+    void pressStart(Battle& room)
+    {
+        room.buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
+                         engine::Widget::TouchEventType::ENDED);
+    }
+
+    // Opens the room, seats "other" (other_) beside the own player and
+    // presses start; null when the room did not open or "other" never sat.
+    Battle* startBesideOther()
+    {
+        Battle* room = openRoom();
+        if (room == nullptr) {
+            return nullptr;
+        }
+        other_ = &addOpponent("other");
+        dispatchRoom(*other_);
+        if (!stepUntil([&] { return seatIds(*room)[1] == "other"; })) {
+            return nullptr;
+        }
+        pressStart(*room);
+        return room;
+    }
+
+    Opponent* other_ = nullptr;
 };
 
 TEST_F(WholeBattleTest, FromTheRoomThroughTheGameToTheSettledResult)
@@ -113,8 +138,7 @@ TEST_F(WholeBattleTest, FromTheRoomThroughTheGameToTheSettledResult)
         others.push_back(&other);
     }
     ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[3] == "fourth"; }));
-    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
-                      engine::Widget::TouchEventType::ENDED);
+    pressStart(*room);
     ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
     auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
 
@@ -168,13 +192,8 @@ class FinalThenLostLinkTest : public WholeBattleTest, public ::testing::WithPara
 TEST_P(FinalThenLostLinkTest, TheResultStillOpensWhenTheOverlayClosesAndPaysOnce)
 {
     const bool networkGone = GetParam();
-    Battle* room = openRoom();
+    Battle* room = startBesideOther();
     ASSERT_NE(room, nullptr);
-    Opponent& other = addOpponent("other");
-    dispatchRoom(other);
-    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
-    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
-                      engine::Widget::TouchEventType::ENDED);
     ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
     auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
 
@@ -231,13 +250,9 @@ protected:
 
 TEST_F(EndedInTheGapTest, TheReconnectBringsTheFinalResult)
 {
-    Battle* room = openRoom();
+    Battle* room = startBesideOther();
     ASSERT_NE(room, nullptr);
-    Opponent& other = addOpponent("other");
-    dispatchRoom(other);
-    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
-    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
-                      engine::Widget::TouchEventType::ENDED);
+    Opponent& other = *other_;
     ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
     auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
     std::optional<bool> uploaded;
@@ -284,13 +299,8 @@ TEST_F(EndedInTheGapTest, TheReconnectBringsTheFinalResult)
 // the toast, and the scene still hears the final result, which pays.
 TEST_F(WholeBattleTest, AContinueThatCannotBeAffordedStillLetsTheFinalResultPay)
 {
-    Battle* room = openRoom();
+    Battle* room = startBesideOther();
     ASSERT_NE(room, nullptr);
-    Opponent& other = addOpponent("other");
-    dispatchRoom(other);
-    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
-    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
-                      engine::Widget::TouchEventType::ENDED);
     // Nobody taps: the own game ends with a fallen tile, and the result waits.
     ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleEnd*>(driver_->screenLayer()) != nullptr; },
                           std::chrono::seconds(30)));
@@ -326,13 +336,8 @@ protected:
 
 TEST_F(UnplayableSongTest, TheRoomSaysSoOnceAndEveryWayOutLeadsHome)
 {
-    Battle* room = openRoom();
+    Battle* room = startBesideOther();
     ASSERT_NE(room, nullptr);
-    Opponent& other = addOpponent("other");
-    dispatchRoom(other);
-    ASSERT_TRUE(stepUntil([&] { return seatIds(*room)[1] == "other"; }));
-    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
-                      engine::Widget::TouchEventType::ENDED);
     ASSERT_TRUE(stepUntil([&] { return alertOf(*room) != nullptr; }, std::chrono::seconds(10)));
     stepFor(std::chrono::milliseconds(200));
     EXPECT_EQ(dynamic_cast<Battle*>(driver_->screenLayer()), room) << "still the room";
@@ -517,8 +522,7 @@ TEST_F(WholeBattleTest, BadPushesShowWhatTheyCanAndNeverPayTwice)
     stepFor(std::chrono::milliseconds(300));
     EXPECT_EQ(seatIds(*room), (std::vector<std::string>{me_, "other", "", ""}));
 
-    room->buttonTouch(driver_->find<engine::Widget>("root/layerNode/startButton"),
-                      engine::Widget::TouchEventType::ENDED);
+    pressStart(*room);
     ASSERT_TRUE(stepUntil([&] { return dynamic_cast<BattleGame*>(driver_->screenLayer()) != nullptr; }));
     auto* game = dynamic_cast<BattleGame*>(driver_->screenLayer());
     push("onPoint", R"("body":{"data":{"points":"many"}})");
