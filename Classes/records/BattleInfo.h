@@ -21,6 +21,5 @@ struct BattleGameInfo {
 // Handed from the battle game to the battle result.
 struct BattleEndInfo {
     bool isFail = true;
-    bool isAborted = false; // the server called the battle off: no final result comes
     std::vector<BattlePoint> points;
 };

@@ -1,14 +1,11 @@
 # Runs the preview on the test layout and checks a 720 x 1280 PNG came out.
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/ExpectScreenPng.cmake")
 file(REMOVE "${OUT}")
 execute_process(COMMAND "${PREVIEW}" "${LAYOUT}" -o "${OUT}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "layout-preview failed with ${result}")
 endif()
-file(READ "${OUT}" header LIMIT 24 HEX)
-# PNG signature, then the IHDR chunk: width 720 (0x2d0), height 1280 (0x500).
-if(NOT header STREQUAL "89504e470d0a1a0a0000000d49484452000002d000000500")
-  message(FATAL_ERROR "not a 720 x 1280 PNG: ${header}")
-endif()
+expect_screen_png("${OUT}" "the preview")
 execute_process(COMMAND "${PREVIEW}" "${LAYOUT}.missing" -o "${OUT}.missing" RESULT_VARIABLE missing)
 if(missing EQUAL 0)
   message(FATAL_ERROR "a missing layout file was reported as success")

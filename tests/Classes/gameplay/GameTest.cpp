@@ -28,6 +28,22 @@ struct NormalPlayTest : GameplayTest {
         }
         return most;
     }
+
+    // The files a tap on the tile sounds: its melody then its accompaniment,
+    // rests skipped, each file once.
+    static std::vector<std::string> soundedFiles(const NoteTile& tile)
+    {
+        std::vector<std::string> files;
+        for (const auto* cells : {&tile.singleSound().meanCells(), &tile.singleSound().assistCells()}) {
+            for (const PianoScoreCell& cell : *cells) {
+                if (!cell.isRest &&
+                    std::find(files.begin(), files.end(), cell.getFileName()) == files.end()) {
+                    files.push_back(cell.getFileName());
+                }
+            }
+        }
+        return files;
+    }
 };
 
 TEST_F(NormalPlayTest, AWholeGameEarnsThreeStarsBonusTimeCoinsAContinueAndEndsWithItsResult)
@@ -173,15 +189,7 @@ TEST_F(NormalPlayTest, EachTapSoundsItsTilesNotesInThatFrameAndNothingTwice)
             continue;
         }
         ++checked;
-        std::vector<std::string> expected;
-        for (const auto* cells : {&tile->singleSound().meanCells(), &tile->singleSound().assistCells()}) {
-            for (const PianoScoreCell& cell : *cells) {
-                if (!cell.isRest &&
-                    std::find(expected.begin(), expected.end(), cell.getFileName()) == expected.end()) {
-                    expected.push_back(cell.getFileName());
-                }
-            }
-        }
+        const std::vector<std::string> expected = soundedFiles(*tile);
         driver.sounds().clear();
         driver.press(touchPoint(*tile), 1);
         driver.step();
@@ -214,15 +222,7 @@ TEST_F(NormalPlayTest, ATapBetweenFramesSoundsItsTilesNotesAtOnceWithinTheFrames
             continue;
         }
         ++checked;
-        std::vector<std::string> expected;
-        for (const auto* cells : {&tile->singleSound().meanCells(), &tile->singleSound().assistCells()}) {
-            for (const PianoScoreCell& cell : *cells) {
-                if (!cell.isRest &&
-                    std::find(expected.begin(), expected.end(), cell.getFileName()) == expected.end()) {
-                    expected.push_back(cell.getFileName());
-                }
-            }
-        }
+        const std::vector<std::string> expected = soundedFiles(*tile);
         driver.sounds().clear();
         const size_t drawn = renderer.frames();
         const float y = tile->getPositionY();

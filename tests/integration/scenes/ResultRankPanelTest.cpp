@@ -75,6 +75,17 @@ protected:
         end_ = dynamic_cast<End*>(driver_->screenLayer());
         return end_;
     }
+    // The menu scene, while it is set up, asks for a ranking of its own; the
+    // answer lands in `heard`.
+    static void nextSceneAsksForItsRanking(std::optional<bool>& heard)
+    {
+        SceneTable::set(QzSceneManage::MAIN_SCENE, [&heard] {
+            Network::getInstance()->getRank(
+                0, 1, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
+                [&heard](bool ok, std::vector<PlayerInfo>) { heard = ok; }, 2);
+            return engine::Layer::create();
+        });
+    }
     size_t rankRequests()
     {
         size_t count = 0;
@@ -265,12 +276,7 @@ TEST_F(ResultRankPanelTest, AScoreAnsweredInTheFrameOfTheLeaveLeavesTheNextScene
                engine::MainThreadQueue::instance().pendingCount() == 0;
     })) << "everything but the song record is answered";
     std::optional<bool> heard;
-    SceneTable::set(QzSceneManage::MAIN_SCENE, [&heard] {
-        Network::getInstance()->getRank(
-            0, 1, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
-            [&heard](bool ok, std::vector<PlayerInfo>) { heard = ok; }, 2);
-        return engine::Layer::create();
-    });
+    nextSceneAsksForItsRanking(heard);
 
     release("song");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -296,12 +302,7 @@ TEST_F(ResultRankPanelTest, TheNextScenesRankRequestOutlivesTheResultLeaving)
     ASSERT_TRUE(stepUntil([&] { return end_->isRankCached(RankAreaType::GLOBAL); }));
     // The menu scene asks for its own ranking while it is set up, before the result leaves.
     std::optional<bool> heard;
-    SceneTable::set(QzSceneManage::MAIN_SCENE, [&heard] {
-        Network::getInstance()->getRank(
-            0, 1, RankAreaType::GLOBAL, RankSongType::CROWN_AND_STAR,
-            [&heard](bool ok, std::vector<PlayerInfo>) { heard = ok; }, 2);
-        return engine::Layer::create();
-    });
+    nextSceneAsksForItsRanking(heard);
     end_->backClick();
     driver_->step();
     ASSERT_TRUE(stepUntil([&] { return heard.has_value(); }));
